@@ -1,0 +1,58 @@
+#pragma once
+
+#include "api/StdRights.h"
+
+#include <QByteArray>
+#include <QSize>
+#include <QString>
+#include <QStringList>
+
+class QSettings;
+
+// The console's one place for persistent settings: the platform's native per-user store of
+// "Kestrion GmbH" / "Lockwarden Studio". Every accessor reads or writes its key at once.
+class Configurations {
+public:
+    virtual ~Configurations();
+
+    // The one instance, created on first use and kept until the process ends.
+    static Configurations &instance();
+
+    void saveWindowSize(int width, int height);
+    QSize windowSize() const;
+
+    // Stores "host" or "host:port" (port omitted when 443) for each entry, in order.
+    struct HostEntry {
+        QString host;
+        int port = 443;
+    };
+    void storeHostList(const QList<HostEntry> &hosts);
+    QStringList hostList() const;
+
+    void setListName(const QString &name);
+    QString listName() const;
+    void setOrvalisHost(const QString &host);
+    QString orvalisHost() const;
+    void setLastLoginId(qint64 id);
+    qint64 lastLoginId() const;
+    void setLoadHostDirectory(const QString &dir);
+    QString loadHostDirectory() const;
+
+    // The template's rights go to "stdRights/%1_%2"; its password never goes to the settings
+    // file (it lives in the desktop's credential store).
+    void saveStdRights(const StdRights &rights);
+    StdRights readStdRights() const;
+
+    // SHA-256 pin (lower-case hex of the DER digest) of a lock box's certificate.
+    QByteArray trustedCertificate(const QString &host, int port) const;
+    void setTrustedCertificate(const QString &host, int port, const QByteArray &sha256Hex);
+
+    // The staff directory's "auth" value.
+    QString orvalisAuth() const;
+
+    QSettings &settings() { return *m_settings; }
+
+private:
+    Configurations();
+    QSettings *m_settings;
+};

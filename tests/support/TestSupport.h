@@ -1,0 +1,18 @@
+#pragma once
+
+#include <QString>
+
+namespace LwTest {
+
+// Points the native and INI per-user settings of this process at a private temporary
+// directory (removed at exit), so tests never read or write a developer's real settings.
+// Call before the first settings object is created. Returns the directory.
+QString isolateSettings();
+
+// Directory holding the built stand-ins (lockbox-sim, staffdir-sim).
+QString simDirectory();
+
+// The project's source directory.
+QString sourceDirectory();
+
+} // namespace LwTest
