@@ -1,0 +1,23 @@
+#pragma once
+
+#include <QString>
+
+// Small helpers shared by every subsystem.
+class Utils {
+public:
+    virtual ~Utils() = default;
+
+    // Blocks the calling thread for `ms` milliseconds: a timed wait on a private condition
+    // variable. Used by waiting loops that must not spin.
+    static void sleep(int ms);
+
+    // Time base of every protocol limit and watchdog (1.0 = real time). Only tests change it,
+    // so that limits of 20 to 300 seconds and the 60-second watchdog run in fractions of that.
+    static void setTimeScale(double scale);
+    static double timeScale();
+    // `ms` milliseconds of protocol time in real milliseconds (at least 1 for ms > 0).
+    static int scaledMs(qint64 ms);
+
+    // Name of the controller variant for a status block's dvVersion.
+    static QString controllerVariantName(int code);
+};
