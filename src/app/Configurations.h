@@ -7,7 +7,10 @@
 #include <QString>
 #include <QStringList>
 
+#include <mutex>
+
 class QSettings;
+class StdPasswordStore;
 
 // The console's one place for persistent settings: the platform's native per-user store of
 // "Kestrion GmbH" / "Lockwarden Studio". Every accessor reads or writes its key at once.
@@ -39,9 +42,13 @@ public:
     QString loadHostDirectory() const;
 
     // The template's rights go to "stdRights/%1_%2"; its password never goes to the settings
-    // file (it lives in the desktop's credential store).
+    // file (it lives in the desktop's credential store). A password still found in the file
+    // from an older version is moved into the credential store on reading.
     void saveStdRights(const StdRights &rights);
     StdRights readStdRights() const;
+    // The credential store holding the template's password (isPersistent() tells whether it
+    // survives the session).
+    StdPasswordStore &passwordStore() { return *m_passwords; }
 
     // SHA-256 pin (lower-case hex of the DER digest) of a lock box's certificate.
     QByteArray trustedCertificate(const QString &host, int port) const;
@@ -49,10 +56,16 @@ public:
 
     // The staff directory's "auth" value.
     QString orvalisAuth() const;
+    void setOrvalisAuth(const QString &auth);
 
     QSettings &settings() { return *m_settings; }
 
 private:
     Configurations();
+    void migrateStoredPassword() const;
+
+    // Settings may be reached from worker threads as well; one access at a time.
+    mutable std::mutex m_mutex;
     QSettings *m_settings;
+    StdPasswordStore *m_passwords;
 };
