@@ -1,0 +1,207 @@
+// The parsers of the lock API fed raw bytes: reply document, row fragments, API version and the
+// configuration record check.
+#include "api/Base64.h"
+#include "api/LwApiVersion.h"
+#include "api/LwConfigRecordCheck.h"
+#include "api/LwReplyDocument.h"
+#include "api/LwRowDecoder.h"
+
+#include <QtTest>
+
+namespace {
+
+QByteArray reply(const QByteArray &inner) {
+    return "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<apInterface>" + inner + "</apInterface>";
+}
+
+QString base64(const QByteArray &bytes) {
+    return QString::fromLatin1(bytes.toBase64());
+}
+
+QString sumText(const QByteArray &bytes) {
+    quint32 sum = 0;
+    for (char c : bytes) {
+        sum += static_cast<quint8>(c);
+    }
+    return QString::number(sum);
+}
+
+} // namespace
+
+class TestReplyParsers : public QObject {
+    Q_OBJECT
+
+private slots:
+    void lookup_data() {
+        QTest::addColumn<QByteArray>("body");
+        QTest::addColumn<QString>("key");
+        QTest::addColumn<bool>("valid");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("VERSION finds version")
+            << reply("<version>2.4</version>") << "VERSION" << true << "2.4";
+        QTest::newRow("version finds VERSION")
+            << reply("<VERSION>7.1</VERSION>") << "version" << true << "7.1";
+        QTest::newRow("RC finds rc") << reply("<rc>3</rc>") << "RC" << true << "3";
+        QTest::newRow("rc finds Rc") << reply("<Rc>2</Rc>") << "rc" << true << "2";
+        QTest::newRow("Session finds SESSION")
+            << reply("<SESSION>abc</SESSION>") << "Session" << true << "abc";
+        QTest::newRow("first of two matches")
+            << reply("<rc>1</rc><RC>2</RC>") << "rc" << true << "1";
+        QTest::newRow("grandchildren are not values")
+            << reply("<x><rc>5</rc></x>") << "rc" << true << "";
+        QTest::newRow("text of nested elements joined")
+            << reply("<data><a>1</a><b>2</b></data>") << "data" << true << "12";
+        QTest::newRow("escaped fragment read as text")
+            << reply("<data>&lt;row&gt;&lt;c&gt;M&#252;ller&lt;/c&gt;&lt;/row&gt;</data>") << "data"
+            << true << QString::fromUtf8("<row><c>Müller</c></row>");
+        QTest::newRow("CDATA") << reply("<data><![CDATA[<r/>]]></data>") << "data" << true
+                               << "<r/>";
+        QTest::newRow("missing element") << reply("<rc>0</rc>") << "session" << true << "";
+        QTest::newRow("wrong root: parses, no values")
+            << QByteArray("<reply><rc>0</rc></reply>") << "rc" << true << "";
+        QTest::newRow("empty body") << QByteArray() << "rc" << false << "";
+        QTest::newRow("not XML") << QByteArray("rc=0 garbage") << "rc" << false << "";
+        QTest::newRow("truncated") << QByteArray("<apInterface><rc>0</rc>") << "rc" << false << "";
+        QTest::newRow("content after root") << reply("<rc>0</rc>") + "<x/>"
+                                            << "rc" << false << "";
+        QTest::newRow("HTML error page")
+            << QByteArray("<html><body><p>502<br></body></html>") << "rc" << false << "";
+    }
+    void lookup() {
+        QFETCH(QByteArray, body);
+        QFETCH(QString, key);
+        QFETCH(bool, valid);
+        QFETCH(QString, text);
+        const LwReplyDocument doc(body);
+        QCOMPARE(doc.isValid(), valid);
+        QCOMPARE(doc.text(key), text);
+    }
+
+    void numbers_data() {
+        QTest::addColumn<QByteArray>("body");
+        QTest::addColumn<bool>("valid");
+        QTest::addColumn<int>("value");
+        QTest::newRow("zero is a valid number") << reply("<rc>0</rc>") << true << 0;
+        QTest::newRow("positive") << reply("<rc>130</rc>") << true << 130;
+        QTest::newRow("negative") << reply("<rc>-1</rc>") << true << -1;
+        QTest::newRow("missing") << reply("") << false << 0;
+        QTest::newRow("empty element") << reply("<rc/>") << false << 0;
+        QTest::newRow("word") << reply("<rc>ok</rc>") << false << 0;
+        QTest::newRow("hex is not base 10") << reply("<rc>0x1</rc>") << false << 0;
+        QTest::newRow("trailing letters") << reply("<rc>1a</rc>") << false << 0;
+        QTest::newRow("beyond int") << reply("<rc>99999999999</rc>") << false << 0;
+    }
+    void numbers() {
+        QFETCH(QByteArray, body);
+        QFETCH(bool, valid);
+        QFETCH(int, value);
+        bool ok = !valid;
+        QCOMPARE(LwReplyDocument(body).intValue(QStringLiteral("rc"), &ok), value);
+        QCOMPARE(ok, valid);
+    }
+
+    void rows_data() {
+        QTest::addColumn<QString>("fragment");
+        QTest::addColumn<QList<QStringList>>("rows");
+        QTest::newRow("two rows of three, any tag names")
+            << "<row><c>1</c><x>M\u00fcller</x><c>Anna</c></row><r><a>2</a><b>O'Brien</b><c/></r>"
+            << QList<QStringList>{{"1", QString::fromUtf8("Müller"), "Anna"}, {"2", "O'Brien", ""}};
+        QTest::newRow("only element nodes count")
+            << "text<!-- note --><row> <c>1</c> junk <?pi x?><c>2</c></row>\n"
+            << QList<QStringList>{{"1", "2"}};
+        QTest::newRow("row without columns") << "<row/>" << QList<QStringList>{{}};
+        QTest::newRow("empty fragment") << "" << QList<QStringList>{};
+        QTest::newRow("escaped ampersand and quote")
+            << "<row><c>a &amp; b</c><c>&apos;x&apos;</c></row>"
+            << QList<QStringList>{{"a & b", "'x'"}};
+        QTest::newRow("malformed gives no rows at all")
+            << "<row><c>1</c></row><row><c>2</row>" << QList<QStringList>{};
+        QTest::newRow("a stray end tag gives no rows") << "</data><row/>" << QList<QStringList>{};
+    }
+    void rows() {
+        QFETCH(QString, fragment);
+        QFETCH(QList<QStringList>, rows);
+        QCOMPARE(LwRowDecoder::decode(fragment), rows);
+    }
+
+    void apiVersion_data() {
+        QTest::addColumn<QString>("version");
+        QTest::addColumn<bool>("accepted");
+        QTest::newRow("2.2") << "2.2" << true;
+        QTest::newRow("2.10 compares numerically") << "2.10" << true;
+        QTest::newRow("3.0") << "3.0" << true;
+        QTest::newRow("2.4.1") << "2.4.1" << true;
+        QTest::newRow("2.1") << "2.1" << false;
+        QTest::newRow("1.9") << "1.9" << false;
+        QTest::newRow("bare 10") << "10" << false;
+        QTest::newRow("bare 2") << "2" << false;
+        QTest::newRow("empty") << "" << false;
+        QTest::newRow("non-numeric major") << "x.5" << false;
+        QTest::newRow("non-numeric minor") << "3.beta" << false;
+        QTest::newRow("empty minor") << "3." << false;
+    }
+    void apiVersion() {
+        QFETCH(QString, version);
+        QFETCH(bool, accepted);
+        QCOMPARE(LwApiVersion::accepted(version), accepted);
+    }
+
+    void configRecord_data() {
+        QTest::addColumn<QString>("structText");
+        QTest::addColumn<QString>("size");
+        QTest::addColumn<QString>("crc");
+        QTest::addColumn<int>("code");
+
+        const QByteArray zeros(484, '\0');
+        const QByteArray full(484, '\xff');
+        QByteArray mixed(484, '\0');
+        for (int i = 0; i < mixed.size(); ++i) {
+            mixed[i] = static_cast<char>((i * 37) & 0xff);
+        }
+        QTest::newRow("zero record, crc 0") << base64(zeros) << "484"
+                                            << "0" << int(LwConfigRecordCheck::Accepted);
+        QTest::newRow("all 255 sums to 123420") << base64(full) << "484"
+                                                << "123420" << int(LwConfigRecordCheck::Accepted);
+        QTest::newRow("mixed bytes")
+            << base64(mixed) << "484" << sumText(mixed) << int(LwConfigRecordCheck::Accepted);
+        QTest::newRow("crc off by one")
+            << base64(mixed) << "484" << QString::number(sumText(mixed).toInt() + 1)
+            << int(LwConfigRecordCheck::CrcMismatch);
+        QTest::newRow("size 483 with 484 bytes") << base64(zeros) << "483"
+                                                 << "0" << int(LwConfigRecordCheck::SizeMismatch);
+        QTest::newRow("size missing") << base64(zeros) << ""
+                                      << "0" << int(LwConfigRecordCheck::SizeMismatch);
+        QTest::newRow("short record claiming 484")
+            << base64(full.left(400)) << "484" << sumText(full.left(400))
+            << int(LwConfigRecordCheck::ShortRecord);
+        QTest::newRow("line break cuts the record")
+            << base64(full.left(240)) + "\n" + base64(full.mid(240)) << "484"
+            << "123420" << int(LwConfigRecordCheck::ShortRecord);
+        QTest::newRow("bytes beyond 484 are not summed")
+            << base64(full + QByteArray(6, '\x01')) << "484"
+            << "123420" << int(LwConfigRecordCheck::Accepted);
+        QTest::newRow("empty struct") << ""
+                                      << "484"
+                                      << "0" << int(LwConfigRecordCheck::ShortRecord);
+    }
+    void configRecord() {
+        QFETCH(QString, structText);
+        QFETCH(QString, size);
+        QFETCH(QString, crc);
+        QFETCH(int, code);
+        const LwConfigRecordCheck::Result result =
+            LwConfigRecordCheck::check(structText, size, crc);
+        QCOMPARE(result.code, code);
+        if (code == LwConfigRecordCheck::Accepted) {
+            const std::string bytes = Base64::decode(structText.toStdString());
+            QCOMPARE(QByteArray(reinterpret_cast<const char *>(result.record.bytes.data()), 484),
+                     QByteArray(bytes.data(), 484));
+        } else {
+            QVERIFY(std::all_of(result.record.bytes.begin(), result.record.bytes.end(),
+                                [](uint8_t b) { return b == 0; }));
+        }
+    }
+};
+
+QTEST_GUILESS_MAIN(TestReplyParsers)
+#include "tst_replyparsers.moc"
