@@ -1,6 +1,12 @@
+#include "ui/lwStudioMainForm.h"
+
 #include <QApplication>
 
 int main(int argc, char *argv[]) {
     QApplication app(argc, argv);
-    return 0;
+    lwStudioMainForm window(&app);
+    if (window.startupCancelled())
+        return 0;
+    window.show();
+    return app.exec();
 }

@@ -1,0 +1,52 @@
+#include "LockRowSnapshot.h"
+
+#include "LockwardenConnection.h"
+
+LockRowSnapshot LockRowSnapshot::build(const LwStatusValues &status,
+                                       const QList<LockMember> &members) {
+    LockRowSnapshot snap;
+    snap.online = status.ready;
+    snap.state = status.state;
+    snap.serverName = status.serverName;
+    if (!snap.online) {
+        snap.statusText = offlineText(status.state);
+        return snap;
+    }
+    snap.statusText = QStringLiteral("Online: %1").arg(status.login.userNumber);
+    snap.hasUserGroup = !members.isEmpty();
+    snap.users.reserve(members.size());
+    for (const LockMember &m : members) {
+        if (m.active == 0)
+            continue;
+        UserRow row;
+        row.member = m;
+        row.text = memberText(m);
+        row.inControllerList = m.inControllerList;
+        row.remoteRelease = LockwardenConnection::hasRight(m, LW_RIGHT_REMOTE_RELEASE, 0);
+        snap.users.append(row);
+    }
+    return snap;
+}
+
+QString LockRowSnapshot::offlineText(int state) {
+    switch (state) {
+    case LW_STATE_WRONG_LOGIN:
+        return QStringLiteral("Falscher User / Passwort");
+    case LW_STATE_UPDATE_NEEDED:
+        return QStringLiteral("bitte Software aktualisieren");
+    case LW_STATE_NO_PERMISSION:
+        return QStringLiteral("keine Berechtigung");
+    case LW_STATE_DUAL_CONTROL:
+        return QStringLiteral("4-Augen-Konfiguration aktiv!");
+    case LW_STATE_CERT_UNTRUSTED:
+        return QStringLiteral("Zertifikat nicht vertrauenswürdig");
+    default:
+        return QStringLiteral("Offline");
+    }
+}
+
+QString LockRowSnapshot::memberText(const LockMember &m) {
+    if (m.firstName.isEmpty())
+        return QStringLiteral("%1 (%2)").arg(m.lastName).arg(m.persNumber);
+    return QStringLiteral("%1, %2 (%3)").arg(m.lastName, m.firstName).arg(m.persNumber);
+}

@@ -1,0 +1,98 @@
+#include "LockTreeBuilder.h"
+
+#include "lwTreeWidgetItem.h"
+
+#include <QBrush>
+#include <QColor>
+#include <QIcon>
+#include <QTreeWidget>
+
+namespace {
+
+const QColor darkRed(128, 0, 0, 255);
+const QColor darkGreen(0, 128, 0, 255);
+
+lwTreeWidgetItem *userRow(LockwardenConnection *connection, lwTreeWidgetItem *lockRow,
+                          const LockRowSnapshot::UserRow &user) {
+    auto *item = new lwTreeWidgetItem;
+    const LockMember &m = user.member;
+    item->kind = lwTreeWidgetItem::KindLockUser;
+    item->connection = connection;
+    item->memberId = m.id;
+    item->lastName = m.lastName;
+    item->firstName = m.firstName;
+    item->title = m.title;
+    item->id = m.id;
+    item->lockUser = m.lockUser;
+    item->oneOpen = m.oneOpen;
+    item->active = m.active;
+    item->persNumber = m.persNumber;
+    item->lockItem = lockRow;
+    item->setText(0, user.text);
+    if (user.inControllerList)
+        item->setForeground(0, QBrush(darkRed));
+    if (user.remoteRelease)
+        item->setIcon(0, QIcon(QStringLiteral(":/time.png")));
+    return item;
+}
+
+} // namespace
+
+void LockTreeBuilder::clearChildren(lwTreeWidgetItem *row) {
+    const QList<QTreeWidgetItem *> children = row->takeChildren();
+    qDeleteAll(children);
+}
+
+void LockTreeBuilder::apply(lwTreeWidgetItem *row, LockwardenConnection *connection,
+                            const LockRowSnapshot &snap) {
+    QTreeWidget *tree = row->treeWidget();
+    const bool repaint = tree && tree->updatesEnabled();
+    if (repaint)
+        tree->setUpdatesEnabled(false);
+
+    clearChildren(row);
+    QList<QTreeWidgetItem *> children;
+    if (!snap.online) {
+        row->setIcon(0, QIcon(QStringLiteral(":/error.png")));
+        auto *status = new lwTreeWidgetItem;
+        status->kind = lwTreeWidgetItem::KindRoot;
+        status->setText(0, snap.statusText);
+        status->setForeground(0, QBrush(darkRed));
+        children.append(status);
+    } else {
+        row->kind = lwTreeWidgetItem::KindLockOnline;
+        row->connection = connection;
+        row->setText(0, snap.serverName);
+        row->lockItem = row;
+
+        auto *status = new lwTreeWidgetItem;
+        status->kind = lwTreeWidgetItem::KindLockOnline;
+        status->connection = connection;
+        status->lockItem = row;
+        status->setText(0, snap.statusText);
+        status->setForeground(0, QBrush(darkGreen));
+        children.append(status);
+        row->setIcon(0, QIcon(QStringLiteral(":/ok.png")));
+
+        if (snap.hasUserGroup) {
+            auto *group = new lwTreeWidgetItem;
+            group->kind = lwTreeWidgetItem::KindLockOnline;
+            group->connection = connection;
+            group->lockItem = row;
+            group->setText(0, QStringLiteral("Benutzer"));
+            QList<QTreeWidgetItem *> users;
+            users.reserve(snap.users.size());
+            for (const LockRowSnapshot::UserRow &u : snap.users)
+                users.append(userRow(connection, row, u));
+            group->addChildren(users);
+            group->sortChildren(0, Qt::AscendingOrder);
+            children.append(group);
+        }
+    }
+    row->addChildren(children);
+    if (snap.online && snap.hasUserGroup && row->treeWidget())
+        children.last()->setExpanded(true);
+
+    if (repaint)
+        tree->setUpdatesEnabled(true);
+}

@@ -1,0 +1,3 @@
+#include "lwTreeWidgetItem.h"
+
+lwTreeWidgetItem::~lwTreeWidgetItem() = default;

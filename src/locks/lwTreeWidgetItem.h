@@ -1,0 +1,39 @@
+#pragma once
+
+#include <QString>
+#include <QTreeWidgetItem>
+
+class LockwardenConnection;
+
+// A row of the main tree. `kind` says what it stands for:
+//   0 root row / status row of an offline lock system
+//   1 lock system polled successfully, its "Online" row and its "Benutzer" group
+//   2 lock system not yet polled successfully
+//   3 lock user   4 staff member   5 staff role
+class lwTreeWidgetItem : public QTreeWidgetItem {
+public:
+    enum Kind : int {
+        KindRoot = 0,
+        KindLockOnline = 1,
+        KindLockNew = 2,
+        KindLockUser = 3,
+        KindStaffMember = 4,
+        KindStaffRole = 5,
+    };
+
+    lwTreeWidgetItem() = default;
+    ~lwTreeWidgetItem() override;
+
+    int kind = KindRoot;
+    LockwardenConnection *connection = nullptr;
+    int memberId = 0;
+    QString lastName;
+    QString firstName;
+    QString title;
+    int id = 0;
+    int lockUser = 0;
+    int oneOpen = 0;
+    int active = 0;
+    qint64 persNumber = 0;
+    lwTreeWidgetItem *lockItem = nullptr;
+};

@@ -1,0 +1,69 @@
+#pragma once
+
+#include <QDialog>
+#include <QList>
+#include <QPoint>
+#include <QString>
+
+namespace Ui {
+class lwMessageBox;
+}
+
+// The console's one dialog for messages, questions, working indicators and progress: a
+// frameless grey panel with a large icon over its left edge, draggable anywhere.
+class lwMessageBox : public QDialog {
+    Q_OBJECT
+public:
+    enum MessageIcon : int {
+        IconAlert = 0,
+        IconError = 1,
+        IconQuestion = 2,
+        IconWorking = 3,
+        IconTime = 4,
+    };
+    enum MessageButtons : int {
+        ButtonsOk = 0,
+        ButtonsOkCancel = 1,
+        ButtonsCancel = 2,
+        ButtonsNone = 3,
+        ButtonsProgress = 4,
+        ButtonsYesNo = 5,
+    };
+
+    lwMessageBox(const QString &header, const QString &message, int icon, int buttons);
+    ~lwMessageBox() override;
+
+    void setProgress(int value);
+    // Grows the panel downwards until the whole message fits (for long texts such as a
+    // certificate's details); the width stays.
+    void growToFitMessage();
+
+    // Runs the box modally, or answers it at once when a test queued an answer.
+    int exec() override;
+
+    // Test seam: the next exec() calls return these results (1 accept, 0 reject) without
+    // showing the box, and are logged with the box's texts.
+    struct Answered {
+        QString header;
+        QString message;
+        int icon = 0;
+        int buttons = 0;
+        int result = 0;
+    };
+    static void setNextAnswer(int result);
+    static int pendingAnswers();
+    static QList<Answered> takeAnswered();
+    static void clearAnswers();
+
+protected:
+    void mousePressEvent(QMouseEvent *event) override;
+    void mouseMoveEvent(QMouseEvent *event) override;
+
+private:
+    Ui::lwMessageBox *ui;
+    QPoint dragOffset;
+    QString m_header;
+    QString m_message;
+    int m_icon;
+    int m_buttons;
+};

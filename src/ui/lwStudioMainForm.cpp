@@ -1,0 +1,538 @@
+#include "lwStudioMainForm.h"
+#include "ui_lwStudioMainForm.h"
+
+#include "api/LwTcpApi.h"
+#include "app/Configurations.h"
+#include "dockToolBar.h"
+#include "infoForm.h"
+#include "loadingForm.h"
+#include "locks/CertificateDetails.h"
+#include "locks/LockTreeBuilder.h"
+#include "locks/LockwardenConnection.h"
+#include "locks/lwTreeWidgetItem.h"
+#include "locks/theLwConnection.h"
+#include "loginForm.h"
+#include "lwMessageBox.h"
+#include "lwVersion.h"
+#include "util/Utils.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QCloseEvent>
+#include <QDeadlineTimer>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QMenu>
+#include <QStandardItemModel>
+#include <QThread>
+#include <QThreadPool>
+#include <QTimer>
+#include <QtConcurrent>
+
+namespace {
+
+// At most this many polling workers run at once.
+constexpr int maxWorkers = 6;
+
+} // namespace
+
+lwStudioMainForm::lwStudioMainForm(QApplication *app) : ui(new Ui::lwStudioMainForm) {
+    Q_UNUSED(app);
+    ui->setupUi(this);
+    ui->toolBox->setCurrentIndex(0);
+    ui->mainTree->setContextMenuPolicy(Qt::CustomContextMenu);
+    connectCommands();
+
+    setWindowTitle(
+        QStringLiteral("Lockwarden Studio Version %1").arg(QString::fromLatin1(LW_VERSION_TEXT)));
+    // Qt 6 decodes every 8-bit literal and byte buffer as UTF-8 already: nothing to install.
+
+    rootItem = new lwTreeWidgetItem;
+    const QString listName = Configurations::instance().listName();
+    rootItem->setText(0, listName.isEmpty() ? tr("Lockwarden Schlösser") : listName);
+    rootItem->setIcon(0, QIcon(QStringLiteral(":/safe.png")));
+    ui->mainTree->addTopLevelItem(rootItem);
+    showLockSettings(nullptr);
+
+    {
+        loginForm login;
+        login.setIdEditable(true);
+        login.exec();
+        if (!login.isAccepted()) {
+            m_startupCancelled = true;
+            return;
+        }
+        loginUserNumber = login.loginData().userNumber;
+        loginPassword = login.loginData().password;
+    }
+
+    loadingForm splash;
+    splash.show();
+    QCoreApplication::processEvents(QEventLoop::AllEvents, 1000);
+
+    const QSize stored = Configurations::instance().windowSize();
+    if (stored.width() != 0 && stored.height() != 0)
+        resize(stored);
+
+    // A polling worker holds a pool thread while it waits for its lock's member tables: the
+    // pool must let all of them wait at once (its default is one thread per core).
+    QThreadPool *pool = QThreadPool::globalInstance();
+    pool->setMaxThreadCount(qMax(maxWorkers + 2, pool->maxThreadCount()));
+
+    const QStringList hosts = Configurations::instance().hostList();
+    for (const QString &host : hosts)
+        addLockwarden(host);
+
+    for (QDockWidget *dock : {ui->fileDockWidget, ui->confDockWidget}) {
+        auto *grip = new dockToolBar;
+        dock->setTitleBarWidget(grip);
+        grip->show();
+    }
+
+    pollTimer = new QTimer(this);
+    // By pointer to member: the slot update() hides QWidget::update().
+    connect(pollTimer, &QTimer::timeout, this, &lwStudioMainForm::update);
+    pollTimer->start(100);
+
+    connect(ui->mainTree, &mainTreeWidget::orvalisMemberDropped, this,
+            &lwStudioMainForm::ovMemberIsDropped);
+
+    const QString staffHost = Configurations::instance().orvalisHost();
+    if (!staffHost.isEmpty())
+        loadStaffBranch(staffHost);
+}
+
+lwStudioMainForm::~lwStudioMainForm() {
+    if (pollTimer)
+        pollTimer->stop();
+    // Workers hand their results back through this window: let the running ones finish
+    // (their member reads end at the client's own time limit at the latest).
+    QDeadlineTimer deadline(Utils::scaledMs(330000));
+    while (runningWorkers.load() > 0 && !deadline.hasExpired()) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+        if (runningWorkers.load() > 0)
+            QThread::msleep(5);
+    }
+    if (runningWorkers.load() == 0) {
+        for (theLwConnection *record : std::as_const(m_removed)) {
+            delete record->item;
+            delete record->connection;
+            delete record;
+        }
+        for (theLwConnection *record : std::as_const(connections)) {
+            delete record->connection;
+            delete record;
+        }
+    }
+    // else: a worker still uses its lock system; leaving them allocated is the safe choice.
+    delete ui;
+}
+
+void lwStudioMainForm::connectCommands() {
+    connect(ui->mainTree, &QTreeWidget::itemSelectionChanged, this,
+            &lwStudioMainForm::treeItemSelectionChanged);
+    connect(ui->mainTree, &QWidget::customContextMenuRequested, this,
+            &lwStudioMainForm::treeContext);
+
+    const struct {
+        QToolButton *button;
+        void (lwStudioMainForm::*slot)();
+    } buttons[] = {
+        {ui->toolButtonLgIn, &lwStudioMainForm::newLgInData},
+        {ui->toolButtonNewLw, &lwStudioMainForm::newLockwarden},
+        {ui->toolButtonLoad, &lwStudioMainForm::loadHosts},
+        {ui->toolButtonSave, &lwStudioMainForm::saveHosts},
+        {ui->toolButtonDelete, &lwStudioMainForm::deleteAll},
+        {ui->toolButtonStdRights, &lwStudioMainForm::stdRights},
+        {ui->toolButtonUnify, &lwStudioMainForm::unifyAll},
+        {ui->toolButtonLwPdf, &lwStudioMainForm::lwPdf},
+        {ui->toolButtonConfiguration, &lwStudioMainForm::webConfiguration},
+        {ui->toolButtonMembers, &lwStudioMainForm::webMembers},
+        {ui->toolButtonCalendar, &lwStudioMainForm::webCalendar},
+        {ui->toolButtonLog, &lwStudioMainForm::webLog},
+    };
+    for (const auto &b : buttons)
+        connect(b.button, &QToolButton::clicked, this, b.slot);
+
+    const struct {
+        QAction *action;
+        void (lwStudioMainForm::*slot)();
+    } actions[] = {
+        {ui->actionLockwarden_hinzuf_en, &lwStudioMainForm::newLockwarden},
+        {ui->actionListe_Laden, &lwStudioMainForm::loadHosts},
+        {ui->actionListe_Speichern, &lwStudioMainForm::saveHosts},
+        {ui->actionOrvalis_System_laden, &lwStudioMainForm::loadOrvalis},
+        {ui->actionBeenden, &lwStudioMainForm::closeProgram},
+        {ui->actionLogin_ndern, &lwStudioMainForm::newLgInData},
+        {ui->actionNeues_Passwort, &lwStudioMainForm::chgPasswd},
+        {ui->actionSchlosseinstellungen, &lwStudioMainForm::webConfiguration},
+        {ui->actionSchlossbenutzer_bearbeiten, &lwStudioMainForm::webMembers},
+        {ui->actionWochenprogramme_verwalten, &lwStudioMainForm::webCalendar},
+        {ui->actionProtokoll_einsehen, &lwStudioMainForm::webLog},
+        {ui->actionInfo, &lwStudioMainForm::showInfo},
+    };
+    for (const auto &a : actions)
+        connect(a.action, &QAction::triggered, this, a.slot);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Lock systems
+
+theLwConnection *lwStudioMainForm::addLockwarden(const QString &hostSpec) {
+    auto *record = new theLwConnection;
+    record->connection = new LockwardenConnection(hostSpec, loginUserNumber, loginPassword);
+    createLockItem(record);
+    connections.append(record);
+    if (rootItem->treeWidget())
+        rootItem->setExpanded(true);
+    storeHostList();
+    return record;
+}
+
+void lwStudioMainForm::createLockItem(theLwConnection *record) {
+    auto *item = new lwTreeWidgetItem;
+    rootItem->addChild(item);
+    record->item = item;
+    item->setText(0, record->connection->status()->host());
+    item->setIcon(0, QIcon(QStringLiteral(":/question.png")));
+    item->kind = lwTreeWidgetItem::KindLockNew;
+    item->connection = record->connection;
+}
+
+void lwStudioMainForm::clearChildren(lwTreeWidgetItem *row) {
+    LockTreeBuilder::clearChildren(row);
+}
+
+void lwStudioMainForm::storeHostList() {
+    QList<Configurations::HostEntry> hosts;
+    hosts.reserve(connections.size());
+    for (const theLwConnection *record : std::as_const(connections)) {
+        const LwLoginData login = record->connection->status()->login();
+        hosts.append({login.host, login.port});
+    }
+    Configurations::instance().storeHostList(hosts);
+}
+
+void lwStudioMainForm::removeAllLockwardens() {
+    for (theLwConnection *record : std::as_const(connections)) {
+        rootItem->removeChild(record->item);
+        m_removed.append(record);
+    }
+    connections.clear();
+    selectedConnection = nullptr;
+    selectedItem = nullptr;
+    showLockSettings(nullptr);
+}
+
+void lwStudioMainForm::removeLockSystem(theLwConnection *record) {
+    showLockSettings(nullptr);
+    listChanged = true;
+    if (connections.removeOne(record))
+        m_removed.append(record);
+    rootItem->removeChild(record->item);
+    storeHostList();
+}
+
+void lwStudioMainForm::showLockSettings(theLwConnection *record) {
+    Q_UNUSED(record); // the settings table of an online lock system comes with the detail pane
+    auto *model = new QStandardItemModel(30, 0, this);
+    QTableView *view = ui->tableViewConfig;
+    view->setModel(model);
+    delete m_settingsModel;
+    m_settingsModel = model;
+    view->verticalHeader()->hide();
+    for (int row = 0; row < model->rowCount(); ++row)
+        view->setRowHeight(row, 18);
+    view->setColumnWidth(0, (view->width() - 20) / 2);
+    view->setColumnWidth(1, (view->width() - 20) / 2);
+    view->setEditTriggers(QAbstractItemView::NoEditTriggers);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Status polling
+
+void lwStudioMainForm::update() {
+    for (theLwConnection *record : std::as_const(connections)) {
+        LwLockStatus *s = record->connection->status();
+        if (s->updating.load() || !s->changed.load() || runningWorkers.load() >= maxWorkers)
+            continue;
+        s->changed = false;
+        s->updating = true;
+        record->item->setDisabled(true);
+        const int running = ++runningWorkers;
+        int peak = m_peakWorkers.load();
+        while (running > peak && !m_peakWorkers.compare_exchange_weak(peak, running)) {
+        }
+        (void)QtConcurrent::run(QThreadPool::globalInstance(),
+                                [this, record] { updateLockwarden(record); });
+    }
+}
+
+void lwStudioMainForm::updateLockwarden(theLwConnection *record) {
+    LockwardenConnection *connection = record->connection;
+    if (connection->enterWorker() > 1)
+        ++m_workerOverlaps;
+    const LwStatusValues values = connection->status()->values();
+    QList<LockMember> members;
+    if (values.ready)
+        members = connection->members();
+    const LockRowSnapshot snap = LockRowSnapshot::build(values, members);
+    connection->leaveWorker();
+    // Rows belong to the GUI thread: the branch is rebuilt there in one batch.
+    QMetaObject::invokeMethod(
+        this, [this, record, snap] { finishUpdate(record, snap); }, Qt::QueuedConnection);
+}
+
+void lwStudioMainForm::finishUpdate(theLwConnection *record, const LockRowSnapshot &snap) {
+    LockTreeBuilder::apply(record->item, record->connection, snap);
+    record->item->setDisabled(false);
+    record->connection->status()->updating = false;
+    --runningWorkers;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Selection, context menu, keys
+
+void lwStudioMainForm::treeItemSelectionChanged() {
+    selectedConnection = nullptr;
+    selectedItem = nullptr;
+    const QList<QTreeWidgetItem *> items = ui->mainTree->selectedItems();
+    if (items.isEmpty())
+        return;
+    selectedItem = static_cast<lwTreeWidgetItem *>(items.first());
+    QTreeWidgetItem *parent = selectedItem->parent();
+    QTreeWidgetItem *grandParent = parent ? parent->parent() : nullptr;
+    theLwConnection *found = nullptr;
+    for (theLwConnection *record : std::as_const(connections)) {
+        QTreeWidgetItem *row = record->item;
+        if (row == selectedItem || (parent && row == parent) ||
+            (grandParent && row == grandParent)) {
+            found = record;
+            break;
+        }
+    }
+    if (!found) {
+        showLockSettings(nullptr);
+        return;
+    }
+    selectedConnection = found;
+    showLockSettings(found->connection->status()->ready() ? found : nullptr);
+    if (found->item != grandParent)
+        ui->toolBox->setCurrentIndex(0);
+}
+
+void lwStudioMainForm::treeContext(const QPoint &pos) {
+    const QPoint globalPos = ui->mainTree->viewport()->mapToGlobal(pos);
+    if (selectedItem && selectedItem->kind == lwTreeWidgetItem::KindStaffMember)
+        return; // the staff member menu comes with the staff branch
+    if (selectedConnection)
+        showLockSystemMenu(globalPos);
+}
+
+void lwStudioMainForm::showLockSystemMenu(const QPoint &globalPos) {
+    if (!selectedItem || !selectedConnection)
+        return;
+    const struct {
+        const char *text;
+        const char *icon;
+        void (lwStudioMainForm::*slot)();
+    } entries[] = {
+        {"Im Browser öffnen", ":/browser.png", &lwStudioMainForm::contextOpenInBrowser},
+        {"Aktualisieren", ":/refresh.png", &lwStudioMainForm::contextReload},
+        {"Anmelden als...", ":/keys.png", &lwStudioMainForm::contextAnotherPassword},
+        {"Änderungen übernehmen", ":/ok.png", &lwStudioMainForm::contextUnify},
+        {"Löschen", ":/error.png", &lwStudioMainForm::contextDeleteLw},
+        {"Fernfreigabe", ":/time.png", &lwStudioMainForm::contextDoKF},
+        {"Fernfreigabe bei allen Schlössern", ":/time.png", &lwStudioMainForm::contextDoKFAll},
+        {"Zertifikat vertrauen...", ":/key.png", &lwStudioMainForm::contextTrustCertificate},
+    };
+    const bool needsRelease = selectedItem->kind == lwTreeWidgetItem::KindLockUser &&
+                              selectedItem->lockItem && selectedItem->lockItem->connection &&
+                              selectedItem->lockItem->connection->memberInLockList(
+                                  selectedItem->memberId, LW_RIGHT_REMOTE_RELEASE, 0);
+    const bool untrusted =
+        selectedConnection->connection->status()->state() == LW_STATE_CERT_UNTRUSTED;
+
+    QList<QAction *> actions;
+    for (int i = 0; i < int(std::size(entries)); ++i) {
+        if ((i == 5 || i == 6) && !needsRelease)
+            continue;
+        if (i == 7 && !untrusted)
+            continue;
+        auto *action =
+            new QAction(QIcon(QString::fromUtf8(entries[i].icon)), tr(entries[i].text), this);
+        connect(action, &QAction::triggered, this, entries[i].slot);
+        actions.append(action);
+    }
+    QMenu::exec(actions, globalPos);
+    qDeleteAll(actions);
+}
+
+void lwStudioMainForm::keyReleaseEvent(QKeyEvent *event) {
+    if (event->key() == Qt::Key_Delete)
+        contextDeleteLw();
+}
+
+void lwStudioMainForm::resizeEvent(QResizeEvent *event) {
+    const int w = width();
+    const int h = height();
+    int treeWidth = 256;
+    int boxX = 270;
+    int boxWidth = 321;
+    if (w > 600) {
+        const int d = (w - 600) / 2;
+        if (d <= 300) {
+            treeWidth = 256 + d;
+            boxX = 270 + d;
+            boxWidth = 321 + d;
+        } else {
+            treeWidth = 556;
+            boxX = 570;
+            boxWidth = 2 * d + 21;
+        }
+    }
+    ui->toolBox->move(boxX, 10);
+    ui->toolBox->resize(boxWidth, h - 92);
+    ui->tableViewConfig->resize(boxWidth, h - 157);
+    ui->plainTextEditMember->resize(boxWidth, h - 147);
+    ui->mainTree->resize(treeWidth, h - 92);
+    const int column = (ui->tableViewConfig->width() - 20) / 2;
+    ui->tableViewConfig->setColumnWidth(0, column);
+    ui->tableViewConfig->setColumnWidth(1, column);
+    ui->line->resize(w, ui->line->height());
+    QWidget::resizeEvent(event);
+}
+
+void lwStudioMainForm::closeEvent(QCloseEvent *event) {
+    closeProgram();
+    if (closeRefused)
+        event->ignore();
+    else
+        event->accept();
+}
+
+// ---------------------------------------------------------------------------------------------
+// Commands
+
+void lwStudioMainForm::closeProgram() {
+    if (listChanged) {
+        lwMessageBox box(QStringLiteral("Beenden"),
+                         QStringLiteral("Die Lockwarden Liste wurde verändert. Soll die Liste "
+                                        "gespeichert werden?"),
+                         lwMessageBox::IconQuestion, lwMessageBox::ButtonsYesNo);
+        box.exec();
+        if (box.result() == 1)
+            saveHosts();
+    }
+    if (distributing) {
+        setEnabled(false);
+        lwMessageBox box(QStringLiteral("Beenden"),
+                         QStringLiteral("Ein User wird noch global gespeichert. Trotzdem beenden?"),
+                         lwMessageBox::IconWorking, lwMessageBox::ButtonsYesNo);
+        box.exec();
+        if (box.result() != 1) {
+            closeRefused = true;
+            setEnabled(true);
+            return;
+        }
+    }
+    Configurations::instance().saveWindowSize(width(), height());
+    QCoreApplication::quit();
+}
+
+void lwStudioMainForm::deleteAll() {
+    lwMessageBox box(QStringLiteral("Löschen"),
+                     QStringLiteral("Sollen wirklich alle Verbindungen entfernt werden?"),
+                     lwMessageBox::IconQuestion, lwMessageBox::ButtonsOkCancel);
+    box.exec();
+    if (box.result() == 1)
+        removeAllLockwardens();
+}
+
+void lwStudioMainForm::contextDeleteLw() {
+    if (!selectedConnection)
+        return;
+    const QList<QTreeWidgetItem *> items = ui->mainTree->selectedItems();
+    auto *first = items.isEmpty() ? nullptr : static_cast<lwTreeWidgetItem *>(items.first());
+    if (first && first->kind == lwTreeWidgetItem::KindLockUser) {
+        deleteLockUser(first);
+        return;
+    }
+    const int kind = selectedConnection->item->kind;
+    if (kind == lwTreeWidgetItem::KindLockOnline || kind == lwTreeWidgetItem::KindLockNew) {
+        removeLockSystem(selectedConnection);
+        selectedConnection = nullptr;
+        treeItemSelectionChanged();
+    }
+}
+
+void lwStudioMainForm::deleteLockUser(lwTreeWidgetItem *row) {
+    lwMessageBox box(row->lastName + QStringLiteral(", ") + row->firstName,
+                     QStringLiteral("Soll der Schlossbenutzer wirklich gelöscht werden?"),
+                     lwMessageBox::IconQuestion, lwMessageBox::ButtonsOkCancel);
+    box.exec();
+    if (box.result() != 1)
+        return;
+    theLwConnection *record = selectedConnection;
+    LockwardenConnection *connection = row->connection;
+    const int memberDbId = row->id;
+    record->item->setDisabled(true);
+    record->item->setText(0, record->item->text(0) + QStringLiteral(" - Arbeite..."));
+    connection->api()->deactivateMember(memberDbId);
+    connection->invalidateMembers();
+    connection->status()->changed = true;
+    record->item->setText(0, record->connection->status()->serverName());
+}
+
+void lwStudioMainForm::contextTrustCertificate() {
+    if (!selectedConnection)
+        return;
+    LockwardenConnection *connection = selectedConnection->connection;
+    if (connection->status()->state() != LW_STATE_CERT_UNTRUSTED)
+        return;
+    const QSslCertificate certificate = connection->api()->untrustedCertificate();
+    if (certificate.isNull())
+        return;
+    const LwLoginData login = connection->status()->login();
+    lwMessageBox box(QStringLiteral("Zertifikat vertrauen"),
+                     CertificateDetails::trustQuestion(login.host, login.port, certificate),
+                     lwMessageBox::IconQuestion, lwMessageBox::ButtonsYesNo);
+    box.growToFitMessage();
+    box.exec();
+    if (box.result() != 1)
+        return;
+    Configurations::instance().setTrustedCertificate(login.host, login.port,
+                                                     CertificateDetails::pin(certificate));
+    connection->api()->startConnect(login);
+}
+
+void lwStudioMainForm::showInfo() {
+    infoForm info;
+    info.exec();
+}
+
+void lwStudioMainForm::loadStaffBranch(const QString &host) {
+    Q_UNUSED(host); // the staff directory branch is built here once it exists
+}
+
+// Commands that arrive with their own features; until then they do nothing.
+void lwStudioMainForm::newLockwarden() {}
+void lwStudioMainForm::contextOpenInBrowser() {}
+void lwStudioMainForm::contextAnotherPassword() {}
+void lwStudioMainForm::contextReload() {}
+void lwStudioMainForm::contextUnify() {}
+void lwStudioMainForm::contextDoKF() {}
+void lwStudioMainForm::contextDoKFAll() {}
+void lwStudioMainForm::newLgInData() {}
+void lwStudioMainForm::chgPasswd() {}
+void lwStudioMainForm::loadHosts() {}
+void lwStudioMainForm::saveHosts() {}
+void lwStudioMainForm::webConfiguration() {}
+void lwStudioMainForm::webMembers() {}
+void lwStudioMainForm::webCalendar() {}
+void lwStudioMainForm::webLog() {}
+void lwStudioMainForm::loadOrvalis() {}
+void lwStudioMainForm::stdRights() {}
+void lwStudioMainForm::unifyAll() {}
+void lwStudioMainForm::lwPdf() {}
+void lwStudioMainForm::ovMemberIsDropped(lwTreeWidgetItem *, lwTreeWidgetItem *) {}

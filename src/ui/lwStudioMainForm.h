@@ -1,0 +1,113 @@
+#pragma once
+
+#include "locks/LockRowSnapshot.h"
+
+#include <QList>
+#include <QMainWindow>
+#include <QString>
+
+#include <atomic>
+
+namespace Ui {
+class lwStudioMainForm;
+}
+
+class QApplication;
+class QStandardItemModel;
+class QTimer;
+class lwTreeWidgetItem;
+struct theLwConnection;
+
+// The console's main window: the lock tree with live status on the left, the detail pane on
+// the right, tool docks and menus on top. The constructor runs the whole start-up (login,
+// splash, stored size and lock list, poll timer). Command groups operate on the public state
+// below (the lock systems, the selection, the console's login data).
+class lwStudioMainForm : public QMainWindow {
+    Q_OBJECT
+public:
+    explicit lwStudioMainForm(QApplication *app);
+    ~lwStudioMainForm() override;
+
+    // True when the start-up login was cancelled: the window must not be shown and the
+    // process ends with status 0.
+    bool startupCancelled() const { return m_startupCancelled; }
+
+    // Lock systems.
+    theLwConnection *addLockwarden(const QString &hostSpec);
+    void createLockItem(theLwConnection *record);
+    void clearChildren(lwTreeWidgetItem *row);
+    void removeAllLockwardens();
+    void removeLockSystem(theLwConnection *record);
+    void storeHostList();
+    void showLockSettings(theLwConnection *record);
+
+    // Polling worker: runs on a pool thread for one lock system.
+    void updateLockwarden(theLwConnection *record);
+
+    // Largest number of polling workers seen at once, and how often a lock system was found
+    // in two workers (never, if the scheduler is right).
+    int peakWorkers() const { return m_peakWorkers.load(); }
+    int workerOverlaps() const { return m_workerOverlaps.load(); }
+
+    Ui::lwStudioMainForm *ui;
+    QTimer *pollTimer = nullptr;
+    lwTreeWidgetItem *rootItem = nullptr;
+    QList<theLwConnection *> connections;
+    theLwConnection *selectedConnection = nullptr;
+    lwTreeWidgetItem *selectedItem = nullptr;
+    qint64 loginUserNumber = 0;
+    QString loginPassword;
+    std::atomic<int> runningWorkers{0};
+    bool listChanged = false;
+    bool distributing = false;
+    bool closeRefused = false;
+    bool memberViewBusy = false;
+
+public Q_SLOTS:
+    void closeProgram();
+    void newLockwarden();
+    void update();
+    void treeItemSelectionChanged();
+    void treeContext(const QPoint &pos);
+    void contextOpenInBrowser();
+    void contextDeleteLw();
+    void contextAnotherPassword();
+    void contextReload();
+    void contextUnify();
+    void contextDoKF();
+    void contextDoKFAll();
+    void newLgInData();
+    void chgPasswd();
+    void loadHosts();
+    void saveHosts();
+    void webConfiguration();
+    void webMembers();
+    void webCalendar();
+    void webLog();
+    void deleteAll();
+    void showInfo();
+    void loadOrvalis();
+    void stdRights();
+    void unifyAll();
+    void lwPdf();
+    void ovMemberIsDropped(lwTreeWidgetItem *member, lwTreeWidgetItem *lock);
+    void contextTrustCertificate();
+
+protected:
+    void keyReleaseEvent(QKeyEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
+    void closeEvent(QCloseEvent *event) override;
+
+private:
+    void connectCommands();
+    void loadStaffBranch(const QString &host);
+    void finishUpdate(theLwConnection *record, const LockRowSnapshot &snap);
+    void showLockSystemMenu(const QPoint &globalPos);
+    void deleteLockUser(lwTreeWidgetItem *row);
+
+    bool m_startupCancelled = false;
+    QList<theLwConnection *> m_removed; // detached lock systems, released with the window
+    QStandardItemModel *m_settingsModel = nullptr;
+    std::atomic<int> m_peakWorkers{0};
+    std::atomic<int> m_workerOverlaps{0};
+};

@@ -1,0 +1,22 @@
+#pragma once
+
+#include <QTreeWidget>
+
+class lwTreeWidgetItem;
+
+// The lock tree of the main window. Dropping a staff member onto a lock system row is reported
+// through orvalisMemberDropped(staff row, lock system row); nothing else may be dropped, so the
+// rows of the lock systems can never be moved around by dragging.
+class mainTreeWidget : public QTreeWidget {
+    Q_OBJECT
+public:
+    explicit mainTreeWidget(QWidget *parent = nullptr);
+    ~mainTreeWidget() override;
+
+Q_SIGNALS:
+    void orvalisMemberDropped(lwTreeWidgetItem *member, lwTreeWidgetItem *lock);
+
+protected:
+    void dragMoveEvent(QDragMoveEvent *event) override;
+    void dropEvent(QDropEvent *event) override;
+};
