@@ -62,7 +62,8 @@ private slots:
             QSKIP("only the cases without a secret service run in the child");
         if (!m_child && QByteArray(QTest::currentTestFunction()).startsWith("child"))
             QSKIP("runs in a child process without a secret service");
-        if (!m_child && !m_reachable)
+        if (!m_child && !m_reachable &&
+            QByteArray(QTest::currentTestFunction()) != "sessionOnlyWithoutSecretService")
             QSKIP("no secret service: run under scripts/with-keyring");
         store().clear();
         Configurations::instance().passwordStore().remove();
