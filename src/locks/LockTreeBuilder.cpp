@@ -7,6 +7,8 @@
 #include <QIcon>
 #include <QTreeWidget>
 
+#include <algorithm>
+
 namespace {
 
 const QColor darkRed(128, 0, 0, 255);
@@ -84,8 +86,12 @@ void LockTreeBuilder::apply(lwTreeWidgetItem *row, LockwardenConnection *connect
             users.reserve(snap.users.size());
             for (const LockRowSnapshot::UserRow &u : snap.users)
                 users.append(userRow(connection, row, u));
+            // The tree's own comparison of the display texts (locale-aware), applied before the
+            // rows are added: sortChildren() does nothing on rows that are not in a tree yet.
+            std::stable_sort(
+                users.begin(), users.end(),
+                [](const QTreeWidgetItem *a, const QTreeWidgetItem *b) { return *a < *b; });
             group->addChildren(users);
-            group->sortChildren(0, Qt::AscendingOrder);
             children.append(group);
         }
     }
