@@ -1,9 +1,11 @@
 #pragma once
 
+#include "DvSysConfStruct.h"
 #include "LockMember.h"
 #include "LwLockStatus.h"
+#include "LwMemberTable.h"
+#include "LwOperationSlot.h"
 #include "StdRights.h"
-#include "DvSysConfStruct.h"
 
 #include <QByteArray>
 #include <QHash>
@@ -13,8 +15,14 @@
 #include <QSslCertificate>
 #include <QUrl>
 
+#include <atomic>
+#include <condition_variable>
+#include <functional>
+#include <mutex>
+
 class QNetworkAccessManager;
 class QNetworkReply;
+class QSslError;
 class QTimer;
 
 // The HTTP client of one lock system's network box. It lives on the thread that created it (the
@@ -86,4 +94,67 @@ public Q_SLOTS:
 Q_SIGNALS:
     // Emitted on the client's thread whenever pendingRequest drops to 0.
     void requestFinished();
+    // The operation slot became free; wakes a wait for it on the client's thread.
+    void operationSlotFreed(QPrivateSignal);
+
+private:
+    // Holds the operation slot for the lifetime of one blocking operation.
+    class SlotHold {
+    public:
+        explicit SlotHold(LwTcpApi *api) : m_api(api) { m_api->acquireSlot(); }
+        ~SlotHold() { m_api->releaseSlot(); }
+        SlotHold(const SlotHold &) = delete;
+        SlotHold &operator=(const SlotHold &) = delete;
+
+    private:
+        LwTcpApi *m_api;
+    };
+
+    bool onOwnThread() const;
+    // Runs `fn` on the client's thread and returns once it has run.
+    void runOnOwnThread(std::function<void()> fn);
+    // Sets the request kind and sends the request on the client's thread.
+    void issue(int kind, const QueryItems &items, bool clearRows = false);
+    void sendNow(const QueryItems &items);
+    void resetConnection(const LwLoginData *newLogin);
+    void finishRequest();
+    void giveUp();
+    void acquireSlot();
+    void releaseSlot();
+    void dropReply(bool abort);
+    void onSslErrors(QNetworkReply *reply, const QList<QSslError> &errors);
+    QNetworkAccessManager *networkManager();
+
+    void handleHardwareCode(const QByteArray &body);
+    void handleLogin(const QByteArray &body);
+    void handleHardwareInformation(const QByteArray &body);
+    void handleLockConfiguration(const QByteArray &body);
+    void handleDbQuery(const QByteArray &body);
+    void handleDbRows(const QByteArray &body);
+    void handleSimpleRc(int kind, const QByteArray &body);
+
+    LwLockStatus m_status;
+    QNetworkAccessManager *m_manager = nullptr;
+    QNetworkReply *m_reply = nullptr;
+    QTimer *m_timer = nullptr;
+    std::atomic<int> m_pending{0};
+    // Owned by the client's thread.
+    int m_lastPending = 0;
+    int m_watchdogTicks = 0;
+    int m_retryCount = 0;
+    bool m_started = false;
+
+    // Guards everything below; never held across a wait.
+    mutable std::mutex m_mutex;
+    std::condition_variable m_requestDone;
+    QUrl m_url;
+    LwDbResult m_db;
+    int m_lastRc = 0;
+    QString m_lastData;
+    DvSysConfStruct m_config;
+    LwMemberTable m_members;
+    QList<int> m_controllerUserList;
+    QSslCertificate m_untrustedCertificate;
+
+    LwOperationSlot m_slot;
 };

@@ -1,0 +1,3 @@
+#include "LwApiLog.h"
+
+Q_LOGGING_CATEGORY(lcLwApi, "lw.api", QtWarningMsg)

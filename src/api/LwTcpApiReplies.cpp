@@ -1,0 +1,295 @@
+// Reply handling of the lock API client: one handler per kind of request in flight.
+#include "LwTcpApi.h"
+
+#include "LwApiLog.h"
+#include "LwApiVersion.h"
+#include "LwConfigRecordCheck.h"
+#include "LwReplyDocument.h"
+#include "LwRowDecoder.h"
+
+#include <QNetworkReply>
+
+namespace {
+
+constexpr char kCertRefused[] = "lwCertRefused";
+
+QByteArray traceText(const QByteArray &body) {
+    return body.left(200);
+}
+
+} // namespace
+
+void LwTcpApi::httpFinished() {
+    QNetworkReply *reply = m_reply;
+    if (!reply) {
+        return;
+    }
+    m_reply = nullptr;
+    disconnect(reply, nullptr, this, nullptr);
+    reply->deleteLater();
+    const QByteArray body = reply->readAll();
+    const int kind = m_pending.load();
+    if (kind == LW_API_HTTP_IDLE || kind > LW_API_HTTP_STATE_GET_LOCK_TIME) {
+        return; // nobody waits for this reply
+    }
+    if (reply->property(kCertRefused).toBool()) {
+        // The box could not prove who it is: the request failed and the chain stops here.
+        m_status.write([](LwStatusValues &v) {
+            v.state = LW_STATE_CERT_UNTRUSTED;
+            v.ready = false;
+        });
+        m_status.changed = true;
+        finishRequest();
+        return;
+    }
+    switch (kind) {
+    case LW_API_HTTP_HARDWARECODE:
+        handleHardwareCode(body);
+        break;
+    case LW_API_HTTP_LOGIN:
+        handleLogin(body);
+        break;
+    case LW_API_HTTP_HARDWAREINFORMATION:
+        handleHardwareInformation(body);
+        break;
+    case LW_API_HTTP_GETLOCKCONFIGURATION:
+        handleLockConfiguration(body);
+        break;
+    case LW_API_HTTP_DB_QUERY:
+        handleDbQuery(body);
+        break;
+    case LW_API_HTTP_DB_GETROWS:
+        handleDbRows(body);
+        break;
+    default:
+        handleSimpleRc(kind, body);
+        break;
+    }
+}
+
+void LwTcpApi::handleHardwareCode(const QByteArray &body) {
+    qCDebug(lcLwApi, "hwcode: %s", traceText(body).constData());
+    const LwReplyDocument doc(body);
+    if (!doc.isValid()) {
+        qCDebug(lcLwApi, "Error parsing HARDWARECODE!");
+    }
+    const QString hardwareCode = doc.text(QStringLiteral("hardwareCode"));
+    const QString version = doc.text(QStringLiteral("version"));
+    if (hardwareCode.isEmpty() || version.isEmpty() || !LwApiVersion::accepted(version)) {
+        const int state = hardwareCode.isEmpty() ? LW_STATE_ERROR : LW_STATE_UPDATE_NEEDED;
+        m_status.write([state](LwStatusValues &v) { v.state = state; });
+        m_status.changed = true;
+        finishRequest();
+        return;
+    }
+    m_status.write([&](LwStatusValues &v) {
+        v.versionOk = true;
+        v.hardwareCode = hardwareCode;
+    });
+    qCDebug(lcLwApi, "Version okay: %s", qPrintable(version));
+    login(m_status.login());
+}
+
+void LwTcpApi::handleLogin(const QByteArray &body) {
+    const LwReplyDocument doc(body);
+    if (!doc.isValid()) {
+        // The body of a login reply may carry a session: only its size is traced.
+        qCDebug(lcLwApi, "Error parsing HTTP_LOGIN! (%lld bytes)",
+                static_cast<long long>(body.size()));
+        retryRequest();
+        return;
+    }
+    bool valid = false;
+    const int rc = doc.intValue(QStringLiteral("rc"), &valid);
+    if (valid && rc == 0) {
+        const QString session = doc.text(QStringLiteral("session"));
+        m_status.write([&](LwStatusValues &v) { v.session = session; });
+        requestHardwareInformation();
+        return;
+    }
+    m_status.write([&](LwStatusValues &v) {
+        if (!valid) {
+            v.state = LW_STATE_ERROR;
+        } else if (rc == 1 || rc == 2) {
+            v.session.clear();
+            v.state = LW_STATE_WRONG_LOGIN;
+        } else if (rc == 3) {
+            v.session.clear();
+            v.state = LW_STATE_NO_PERMISSION;
+        } else {
+            v.state = LW_STATE_UPDATE_NEEDED;
+        }
+    });
+    qCDebug(lcLwApi, "login refused, rc %d (valid %d)", rc, int(valid));
+    m_status.changed = true;
+    finishRequest();
+}
+
+void LwTcpApi::handleHardwareInformation(const QByteArray &body) {
+    const LwReplyDocument doc(body);
+    if (!doc.isValid()) {
+        qCDebug(lcLwApi, "Error parsing HARDWAREINFORMATION!\n %s", traceText(body).constData());
+        retryRequest();
+        return;
+    }
+    const bool dualControl = doc.text(QStringLiteral("dualConfActive")) == QLatin1String("1");
+    m_status.write([&](LwStatusValues &v) {
+        v.version = doc.text(QStringLiteral("VERSION"));
+        v.numberOfLocks = doc.intValue(QStringLiteral("numberOfLocks"));
+        v.dvVersion = doc.intValue(QStringLiteral("dvVersion"));
+        v.ipboxVersion = doc.intValue(QStringLiteral("ipboxVersion"));
+        v.dualConfActive = dualControl;
+        if (dualControl) {
+            v.state = LW_STATE_DUAL_CONTROL;
+        } else {
+            v.onlySsl = doc.text(QStringLiteral("onlySSL")) == QLatin1String("1");
+            v.serverName = doc.text(QStringLiteral("serverName"));
+            v.state = LW_STATE_OK;
+        }
+    });
+    if (dualControl) {
+        // The chain stops; the request kind stays set, so later blocking operations on this
+        // lock system wait out their own limit first.
+        m_status.changed = true;
+        return;
+    }
+    requestLockConfiguration();
+}
+
+void LwTcpApi::handleLockConfiguration(const QByteArray &body) {
+    const LwReplyDocument doc(body);
+    if (!doc.isValid()) {
+        qCDebug(lcLwApi, "Error parsing GETLOCKCONFIGURATION!\n %s", traceText(body).constData());
+        retryRequest();
+        return;
+    }
+    const LwConfigRecordCheck::Result result = LwConfigRecordCheck::check(
+        doc.text(QStringLiteral("struct")), doc.text(QStringLiteral("size")),
+        doc.text(QStringLiteral("crc")));
+    qCDebug(lcLwApi, "StringSize: %d", result.decodedSize);
+    qCDebug(lcLwApi, "thisStructSize: %d", LW_CONFIG_RECORD_SIZE);
+    if (result.code == LwConfigRecordCheck::Accepted) {
+        {
+            std::lock_guard locker(m_mutex);
+            m_config = result.record;
+        }
+        qCDebug(lcLwApi, "Systemline at: %d", int(DvSysConfStruct::systemLine));
+        qCDebug(lcLwApi, "delay1: %d", result.record.at(DvSysConfStruct::openDelay));
+        qCDebug(lcLwApi, "delay2: %d", result.record.at(DvSysConfStruct::openDelay + 1));
+        qCDebug(lcLwApi, "delay3: %d", result.record.at(DvSysConfStruct::openDelay + 2));
+        m_retryCount = 0;
+        m_status.write([](LwStatusValues &v) { v.ready = true; });
+    } else {
+        if (result.code == LwConfigRecordCheck::CrcMismatch) {
+            qCDebug(lcLwApi, "CRC mismatch!");
+        } else {
+            qCDebug(lcLwApi, "Struct Size mismatch! remote: %d - my:%d", result.declaredSize,
+                    LW_CONFIG_RECORD_SIZE);
+        }
+        m_status.write([](LwStatusValues &v) { v.state = LW_STATE_ERROR; });
+    }
+    m_status.changed = true;
+    finishRequest();
+}
+
+void LwTcpApi::handleDbQuery(const QByteArray &body) {
+    const LwReplyDocument doc(body);
+    if (!doc.isValid()) {
+        return; // stays pending; the caller's wait runs out
+    }
+    const int rc = doc.intValue(QStringLiteral("rc"));
+    if (rc == 0) {
+        {
+            std::lock_guard locker(m_mutex);
+            m_db.dbResult = 0;
+        }
+        m_pending.store(LW_API_HTTP_DB_GETROWS);
+        sendNow({{QStringLiteral("cmd"), QStringLiteral("8")},
+                 {QStringLiteral("dbcmd"), QStringLiteral("2")}});
+        return;
+    }
+    {
+        std::lock_guard locker(m_mutex);
+        m_db.dbResult = rc;
+    }
+    finishRequest();
+}
+
+void LwTcpApi::handleDbRows(const QByteArray &body) {
+    qCDebug(lcLwApi, "LW_API_HTTP_DB_GETROWS!");
+    const LwReplyDocument doc(body);
+    if (!doc.isValid()) {
+        finishRequest();
+        return;
+    }
+    const QList<QStringList> rows = LwRowDecoder::decode(doc.text(QStringLiteral("data")));
+    {
+        std::lock_guard locker(m_mutex);
+        m_db.rows.append(rows);
+    }
+    bool valid = false;
+    const qint64 finished = doc.number(QStringLiteral("finished"), &valid);
+    // A page without rows that still claims more would never end: stop there.
+    if (valid && finished == 0 && !rows.isEmpty()) {
+        sendNow({{QStringLiteral("cmd"), QStringLiteral("8")},
+                 {QStringLiteral("dbcmd"), QStringLiteral("2")}});
+        return;
+    }
+    finishRequest();
+}
+
+void LwTcpApi::handleSimpleRc(int kind, const QByteArray &body) {
+    const LwReplyDocument doc(body);
+    bool valid = false;
+    const int rc = doc.intValue(QStringLiteral("rc"), &valid);
+    switch (kind) {
+    case LW_API_HTTP_CHANGEPASSWORD:
+        if (!doc.isValid()) {
+            m_status.changed = true; // stays pending; the caller's wait runs out
+            return;
+        }
+        m_status.write([&](LwStatusValues &v) {
+            v.state = valid && rc == 0 ? LW_STATE_OK : LW_STATE_PASSWORD_REJECTED;
+        });
+        break;
+    case LW_API_HTTP_CHECKSESSION:
+        m_status.write([&](LwStatusValues &v) {
+            if (!doc.isValid()) {
+                v.state = LW_STATE_ERROR;
+            } else {
+                v.state = valid && rc == 0 ? LW_STATE_OK : LW_STATE_SESSION_LOST;
+            }
+        });
+        break;
+    case LW_API_HTTP_DB_CHANGE: {
+        std::lock_guard locker(m_mutex);
+        if (!doc.isValid()) {
+            m_db.dbResult = 1; // stays pending; the caller's wait reports the time-out
+            return;
+        }
+        m_db.dbResult = rc;
+        break;
+    }
+    case LW_API_HTTP_DVSERIAL:
+    case LW_API_HTTP_STATE_SHORT_ADMINSSION:
+    case LW_API_HTTP_STATE_GET_LOCK_TIME:
+        if (!doc.isValid()) {
+            qCDebug(lcLwApi, "Error parsing reply of request kind %d!\n %s", kind,
+                    traceText(body).constData());
+            m_status.write([](LwStatusValues &v) { v.state = LW_STATE_ERROR; });
+            m_status.changed = true;
+        } else {
+            std::lock_guard locker(m_mutex);
+            m_lastRc = rc;
+            if (kind == LW_API_HTTP_DVSERIAL) {
+                m_lastData = doc.text(QStringLiteral("data"));
+            } else if (kind == LW_API_HTTP_STATE_GET_LOCK_TIME) {
+                m_lastData = doc.text(QStringLiteral("timestamp"));
+            }
+        }
+        break;
+    default:
+        return;
+    }
+    finishRequest();
+}
