@@ -44,6 +44,7 @@ private slots:
     void changeStatements();
     void valuesRoundTrip_data();
     void valuesRoundTrip();
+    void plusIsNeverASpace();
     void passwordChangeUnknownMember();
     void controllerCommands();
     void remoteRelease_data();
@@ -337,6 +338,20 @@ void TestSimApi::valuesRoundTrip() {
                          .arg(sqlText(value)),
                      &rows));
     QCOMPARE(rows, (QList<QStringList>{{value, value}}));
+}
+
+void TestSimApi::plusIsNeverASpace() {
+    SimTestClient c(false, sim_.httpPort());
+    logIn(c);
+    const SimAnswer a =
+        c.get("/lockwarden2.api?session=" + c.session.toLatin1() +
+              "&newPasswd=a+b%2Bc%20d&persNumber=" + QByteArray::number(LockboxSim::NoRightId) +
+              "&cmd=13");
+    QCOMPARE(a.value("rc"), QStringLiteral("0"));
+    QCOMPARE(sim_.value(0, QStringLiteral("SELECT PASSWORD FROM MEMBERS WHERE PERSNUMBER = %1")
+                               .arg(LockboxSim::NoRightId))
+                 .toString(),
+             QStringLiteral("a+b+c d"));
 }
 
 void TestSimApi::passwordChangeUnknownMember() {
