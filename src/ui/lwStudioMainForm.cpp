@@ -14,6 +14,9 @@
 #include "loginForm.h"
 #include "lwMessageBox.h"
 #include "lwVersion.h"
+#include "MemberDistribution.h"
+#include "StaffBranch.h"
+#include "addOrvalisForm.h"
 #include "util/Utils.h"
 
 #include <QAction>
@@ -96,6 +99,10 @@ lwStudioMainForm::lwStudioMainForm(QApplication *app) : ui(new Ui::lwStudioMainF
 
     connect(ui->mainTree, &mainTreeWidget::orvalisMemberDropped, this,
             &lwStudioMainForm::ovMemberIsDropped);
+
+    staffBranch = new StaffBranch(ui->mainTree, this);
+    connect(staffBranch, &StaffBranch::loadingChanged, ui->actionOrvalis_System_laden,
+            [this](bool loading) { ui->actionOrvalis_System_laden->setEnabled(!loading); });
 
     const QString staffHost = Configurations::instance().orvalisHost();
     if (!staffHost.isEmpty())
@@ -323,8 +330,10 @@ void lwStudioMainForm::treeItemSelectionChanged() {
 
 void lwStudioMainForm::treeContext(const QPoint &pos) {
     const QPoint globalPos = ui->mainTree->viewport()->mapToGlobal(pos);
-    if (selectedItem && selectedItem->kind == lwTreeWidgetItem::KindStaffMember)
-        return; // the staff member menu comes with the staff branch
+    if (selectedItem && selectedItem->kind == lwTreeWidgetItem::KindStaffMember) {
+        MemberDistribution::showMenu(*this, selectedItem, globalPos);
+        return;
+    }
     if (selectedConnection)
         showLockSystemMenu(globalPos);
 }
@@ -512,7 +521,28 @@ void lwStudioMainForm::showInfo() {
 }
 
 void lwStudioMainForm::loadStaffBranch(const QString &host) {
-    Q_UNUSED(host); // the staff directory branch is built here once it exists
+    buildStaffTree(host);
+}
+
+void lwStudioMainForm::buildStaffTree(const QString &host) {
+    staffBranch->build(host);
+}
+
+void lwStudioMainForm::loadOrvalis() {
+    if (staffBranch->isLoading())
+        return; // the running load keeps its client and rows
+    addOrvalisForm dialog(this);
+    dialog.exec();
+    if (!dialog.accepted)
+        return;
+    if (!dialog.host.isEmpty())
+        buildStaffTree(dialog.host);
+    else
+        staffBranch->removeRows();
+}
+
+void lwStudioMainForm::ovMemberIsDropped(lwTreeWidgetItem *member, lwTreeWidgetItem *lock) {
+    MemberDistribution::drop(member, lock);
 }
 
 // Commands that arrive with their own features; until then they do nothing.
@@ -531,8 +561,6 @@ void lwStudioMainForm::webConfiguration() {}
 void lwStudioMainForm::webMembers() {}
 void lwStudioMainForm::webCalendar() {}
 void lwStudioMainForm::webLog() {}
-void lwStudioMainForm::loadOrvalis() {}
 void lwStudioMainForm::stdRights() {}
 void lwStudioMainForm::unifyAll() {}
 void lwStudioMainForm::lwPdf() {}
-void lwStudioMainForm::ovMemberIsDropped(lwTreeWidgetItem *, lwTreeWidgetItem *) {}

@@ -15,6 +15,7 @@ class lwStudioMainForm;
 class QApplication;
 class QStandardItemModel;
 class QTimer;
+class StaffBranch;
 class lwTreeWidgetItem;
 struct theLwConnection;
 
@@ -44,6 +45,9 @@ public:
     // Polling worker: runs on a pool thread for one lock system.
     void updateLockwarden(theLwConnection *record);
 
+    // Staff directory: (re)builds the "Orvalis" branch from `host`; refused while a load runs.
+    void buildStaffTree(const QString &host);
+
     // Largest number of polling workers seen at once, and how often a lock system was found
     // in two workers (never, if the scheduler is right).
     int peakWorkers() const { return m_peakWorkers.load(); }
@@ -62,6 +66,7 @@ public:
     bool distributing = false;
     bool closeRefused = false;
     bool memberViewBusy = false;
+    StaffBranch *staffBranch = nullptr; // the "Orvalis" row and the directory client
 
 public Q_SLOTS:
     void closeProgram();

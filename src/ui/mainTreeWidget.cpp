@@ -1,17 +1,44 @@
 #include "mainTreeWidget.h"
 
+#include "StaffDropRules.h"
+#include "locks/lwTreeWidgetItem.h"
+
 #include <QDropEvent>
 
 mainTreeWidget::mainTreeWidget(QWidget *parent) : QTreeWidget(parent) {}
 
 mainTreeWidget::~mainTreeWidget() = default;
 
-// Staff members are the only rows that may be dropped; until the staff branch exists there is
-// nothing droppable, and an internal move must never rearrange lock systems or their users.
+// Staff members are the only rows that may be dragged, and only onto rows of reached lock
+// systems; the base class is never asked, so the view never moves rows by itself.
+void mainTreeWidget::dragEnterEvent(QDragEnterEvent *event) {
+    auto *source = qobject_cast<QTreeWidget *>(event->source());
+    draggedItem = source ? static_cast<lwTreeWidgetItem *>(source->currentItem()) : nullptr;
+    if (StaffDropRules::canDrag(draggedItem)) {
+        event->accept();
+    } else {
+        draggedItem = nullptr;
+        event->ignore();
+    }
+}
+
 void mainTreeWidget::dragMoveEvent(QDragMoveEvent *event) {
+    if (StaffDropRules::canDropOn(draggedItem, itemAt(event->position().toPoint())))
+        event->accept();
+    else
+        event->ignore();
+}
+
+void mainTreeWidget::dragLeaveEvent(QDragLeaveEvent *event) {
     event->ignore();
+    draggedItem = nullptr;
 }
 
 void mainTreeWidget::dropEvent(QDropEvent *event) {
-    event->ignore();
+    QTreeWidgetItem *target = itemAt(event->position().toPoint());
+    if (qobject_cast<QTreeWidget *>(event->source()) &&
+        StaffDropRules::canDropOn(draggedItem, target))
+        emit orvalisMemberDropped(draggedItem, static_cast<lwTreeWidgetItem *>(target));
+    event->accept();
+    draggedItem = nullptr;
 }

@@ -13,10 +13,15 @@ public:
     explicit mainTreeWidget(QWidget *parent = nullptr);
     ~mainTreeWidget() override;
 
+    // The staff member row picked up when the drag entered (null when none).
+    lwTreeWidgetItem *draggedItem = nullptr;
+
 Q_SIGNALS:
     void orvalisMemberDropped(lwTreeWidgetItem *member, lwTreeWidgetItem *lock);
 
 protected:
+    void dragEnterEvent(QDragEnterEvent *event) override;
     void dragMoveEvent(QDragMoveEvent *event) override;
+    void dragLeaveEvent(QDragLeaveEvent *event) override;
     void dropEvent(QDropEvent *event) override;
 };

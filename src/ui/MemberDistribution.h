@@ -1,0 +1,36 @@
+#pragma once
+
+#include <QList>
+#include <QPoint>
+#include <QString>
+
+class lwStudioMainForm;
+class lwTreeWidgetItem;
+struct theLwConnection;
+
+// Copies a staff member onto lock systems as a lock user: by a drop onto a lock system's row or
+// through the staff member's context menu (one system, or all online ones).
+class MemberDistribution {
+public:
+    // Writes the staff row's member onto the lock system of `dest` (a row of that system):
+    // smallest free lock user number, an overwrite question for an existing active member, the
+    // clash message for another active member with the same personnel number, the take-over
+    // of an inactive one, then the standard rights template; the system reloads its members.
+    static void drop(lwTreeWidgetItem *source, lwTreeWidgetItem *dest);
+
+    struct MenuEntry {
+        QString text;
+        bool enabled = true;
+        bool all = false;                  // "an alle Schlösser verteilen"
+        theLwConnection *target = nullptr; // one lock system
+    };
+    // The staff member menu: title, "an alle Schlösser verteilen" and one entry per ready system.
+    static QList<MenuEntry> menuEntries(const lwStudioMainForm &window,
+                                        const lwTreeWidgetItem *staffRow);
+    // Carries out the menu entry `index` (asks first for "an alle Schlösser verteilen").
+    static void choose(lwStudioMainForm &window, lwTreeWidgetItem *staffRow,
+                       const QList<MenuEntry> &entries, int index);
+    // Shows the menu at `globalPos` and carries out the choice.
+    static void showMenu(lwStudioMainForm &window, lwTreeWidgetItem *staffRow,
+                         const QPoint &globalPos);
+};

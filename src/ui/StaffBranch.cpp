@@ -1,0 +1,104 @@
+#include "StaffBranch.h"
+
+#include "locks/lwTreeWidgetItem.h"
+#include "staff/OrvalisConnection.h"
+#include "staff/StaffTreeModel.h"
+
+#include <QFont>
+#include <QIcon>
+#include <QTreeWidget>
+
+StaffBranch::StaffBranch(QTreeWidget *tree, QObject *parent) : QObject(parent), m_tree(tree) {}
+
+StaffBranch::~StaffBranch() {
+    delete orvalisConnection;
+}
+
+bool StaffBranch::build(const QString &host) {
+    if (m_loading) {
+        return false;
+    }
+    m_loading = true;
+    emit loadingChanged(true);
+
+    delete orvalisConnection;
+    orvalisConnection = nullptr;
+    m_loading = false; // removeRows() is refused during a load
+    removeRows();
+    m_loading = true;
+
+    orvalisConnection = new OrvalisConnection(host);
+    staffRootItem = new lwTreeWidgetItem;
+    staffRootItem->setText(0, tr("Orvalis"));
+    staffRootItem->setIcon(0, QIcon(QStringLiteral(":/Groups-Meeting-Dark.png")));
+    m_tree->addTopLevelItem(staffRootItem);
+
+    // The empty root row is visible while the three queries run.
+    fillRows();
+
+    m_loading = false;
+    emit loadingChanged(false);
+    return true;
+}
+
+void StaffBranch::fillRows() {
+    const QList<OrvalisRole> roles = *orvalisConnection->loadRoles();
+    const QHash<int, OrvalisMember> members = *orvalisConnection->loadMembers();
+    const QHash<int, QList<int>> rights = *orvalisConnection->loadMemberRights();
+    const QList<StaffTreeNode> nodes = StaffTreeModel::build(roles, members, rights);
+
+    // All rows are made detached and joined to the visible root row in one batch.
+    QList<lwTreeWidgetItem *> items(nodes.size(), nullptr);
+    items[0] = staffRootItem;
+    for (qsizetype i = 1; i < nodes.size(); ++i) {
+        const StaffTreeNode &node = nodes.at(i);
+        auto *item = new lwTreeWidgetItem;
+        item->setText(0, node.text);
+        if (node.kind == StaffTreeNode::RoleNode) {
+            item->kind = lwTreeWidgetItem::KindStaffRole;
+            QFont font = item->font(0);
+            font.setBold(true);
+            item->setFont(0, font);
+        } else {
+            const OrvalisMember &m = node.member;
+            item->kind = lwTreeWidgetItem::KindStaffMember;
+            item->memberId = m.id;
+            item->lastName = m.lastName;
+            item->firstName = m.firstName;
+            item->title = m.title;
+            item->id = m.id;
+            item->lockUser = m.lockUser;
+            item->oneOpen = m.oneOpen;
+            item->active = m.active;
+            item->persNumber = m.persNumber;
+        }
+        items[i] = item;
+    }
+    for (qsizetype i = nodes.size() - 1; i >= 0; --i) {
+        QList<QTreeWidgetItem *> children;
+        children.reserve(nodes.at(i).children.size());
+        for (const int child : nodes.at(i).children) {
+            children.append(items.at(child));
+        }
+        if (i == 0) {
+            const bool repaint = m_tree->updatesEnabled();
+            m_tree->setUpdatesEnabled(false);
+            staffRootItem->addChildren(children);
+            m_tree->setUpdatesEnabled(repaint);
+        } else {
+            items.at(i)->addChildren(children);
+        }
+    }
+}
+
+bool StaffBranch::removeRows() {
+    if (m_loading) {
+        return false;
+    }
+    if (staffRootItem) {
+        qDeleteAll(staffRootItem->takeChildren());
+        delete staffRootItem;
+        staffRootItem = nullptr;
+    }
+    return true;
+}

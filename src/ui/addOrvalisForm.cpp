@@ -1,0 +1,25 @@
+#include "addOrvalisForm.h"
+#include "ui_addOrvalisForm.h"
+
+#include "app/Configurations.h"
+
+#include <QPushButton>
+
+addOrvalisForm::addOrvalisForm(QWidget *parent) : QDialog(parent), ui(new Ui::addOrvalis) {
+    ui->setupUi(this);
+    ui->buttonBox->button(QDialogButtonBox::Cancel)->setText(QStringLiteral("Abbrechen"));
+    ui->lineEdit->setText(Configurations::instance().orvalisHost());
+    connect(ui->buttonBox, &QDialogButtonBox::accepted, this, &addOrvalisForm::accept);
+    connect(ui->buttonBox, &QDialogButtonBox::rejected, this, &addOrvalisForm::reject);
+}
+
+addOrvalisForm::~addOrvalisForm() {
+    delete ui;
+}
+
+void addOrvalisForm::accept() {
+    host = ui->lineEdit->text();
+    accepted = true;
+    Configurations::instance().setOrvalisHost(host);
+    done(1);
+}
