@@ -278,6 +278,10 @@ void LwTcpApi::handleSimpleRc(int kind, const QByteArray &body) {
                     traceText(body).constData());
             m_status.write([](LwStatusValues &v) { v.state = LW_STATE_ERROR; });
             m_status.changed = true;
+            // Nothing of an earlier reply may pass for this one's result.
+            std::lock_guard locker(m_mutex);
+            m_lastRc = -1;
+            m_lastData.clear();
         } else {
             std::lock_guard locker(m_mutex);
             m_lastRc = rc;
