@@ -127,7 +127,8 @@ bool LockboxSim::launch(const QStringList &baseArguments) {
     args += options_.arguments;
 
     process_ = std::make_unique<QProcess>();
-    process_->setProcessChannelMode(QProcess::SeparateChannels);
+    // The stand-in's diagnostics (and sanitizer reports) go to the test's own log.
+    process_->setProcessChannelMode(QProcess::ForwardedErrorChannel);
     process_->setProcessEnvironment(QProcessEnvironment::systemEnvironment());
     process_->setReadChannel(QProcess::StandardOutput);
     process_->start(simProgram(), args);
@@ -141,8 +142,7 @@ bool LockboxSim::launch(const QStringList &baseArguments) {
     const QDeadlineTimer deadline(StartTimeoutMs);
     for (;;) {
         if (!process_->canReadLine() && !process_->waitForReadyRead(deadline.remainingTime())) {
-            error_ = QStringLiteral("lockbox-sim did not get ready: %1")
-                         .arg(QString::fromLocal8Bit(process_->readAllStandardError()));
+            error_ = QStringLiteral("lockbox-sim did not get ready (see its messages above)");
             stop(true);
             return false;
         }
