@@ -76,8 +76,9 @@ void HttpConnection::processNext() {
         }
         const QByteArray bytes = answer.response.serialize(keepAlive, headOnly);
         if (answer.delayMs > 0) {
+            // A precise timer: a coarse one may fire up to 5 % early on long delays.
             busy_ = true;
-            QTimer::singleShot(answer.delayMs, this, [this, bytes, keepAlive] {
+            QTimer::singleShot(answer.delayMs, Qt::PreciseTimer, this, [this, bytes, keepAlive] {
                 busy_ = false;
                 send(bytes, keepAlive);
                 processNext();

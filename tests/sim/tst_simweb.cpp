@@ -6,6 +6,7 @@
 #include "TestSupport.h"
 
 #include <QNetworkCookieJar>
+#include <QTcpSocket>
 #include <QtTest>
 
 class TestSimWeb : public QObject {
@@ -18,6 +19,8 @@ private slots:
     void pages_data();
     void pages();
     void loginForm();
+    void malformedRequests_data();
+    void malformedRequests();
     void multipleBoxes();
     void restart_data();
     void restart();
@@ -129,6 +132,44 @@ void TestSimWeb::loginForm() {
     QCOMPARE(ok.header("Location"), QByteArray("/"));
     QVERIFY(QString::fromUtf8(c.get("/").body).contains("Angemeldet."));
     QCOMPARE(c.get("/nowhere.html").status, 404);
+}
+
+void TestSimWeb::malformedRequests_data() {
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<QByteArray>("status");
+    QTest::newRow("no request line") << QByteArray("GARBAGE\r\n\r\n") << QByteArray("400");
+    QTest::newRow("not HTTP") << QByteArray("GET / FTP/1.0\r\n\r\n") << QByteArray("400");
+    QTest::newRow("header without colon")
+        << QByteArray("GET / HTTP/1.1\r\nNoColon\r\n\r\n") << QByteArray("400");
+    QTest::newRow("negative length")
+        << QByteArray("POST / HTTP/1.1\r\nContent-Length: -3\r\n\r\n") << QByteArray("400");
+    QTest::newRow("huge body announced")
+        << QByteArray("POST / HTTP/1.1\r\nContent-Length: 99999999999\r\n\r\n")
+        << QByteArray("413");
+    QTest::newRow("chunked body")
+        << QByteArray("POST / HTTP/1.1\r\nTransfer-Encoding: chunked\r\n\r\n0\r\n\r\n")
+        << QByteArray("400");
+    QTest::newRow("endless header")
+        << QByteArray("GET / HTTP/1.1\r\nX: ") + QByteArray(70000, 'a') << QByteArray("431");
+    QTest::newRow("bad escapes and bytes are answered")
+        << QByteArray("GET /lockwarden2.api?session=%zz%C3&cmd=\xff HTTP/1.1\r\n\r\n")
+        << QByteArray("200");
+}
+
+void TestSimWeb::malformedRequests() {
+    QFETCH(QByteArray, bytes);
+    QFETCH(QByteArray, status);
+    QTcpSocket socket;
+    socket.connectToHost(QStringLiteral("127.0.0.1"), sim_.httpPort());
+    QVERIFY(socket.waitForConnected(5000));
+    socket.write(bytes);
+    QByteArray reply;
+    QTRY_VERIFY((reply += socket.readAll()).contains("\r\n\r\n"));
+    QVERIFY2(reply.startsWith("HTTP/1.1 " + status), reply.left(40).constData());
+    if (status != "200")
+        QTRY_COMPARE(socket.state(), QAbstractSocket::UnconnectedState);
+    SimTestClient c(false, sim_.httpPort());
+    QCOMPARE(c.api({}).value("version"), QStringLiteral("2.4"));
 }
 
 void TestSimWeb::multipleBoxes() {
