@@ -10,7 +10,7 @@ struct InfoCell {
 
     QString text;
     QString fontColour; // HTML font colour name; empty for the default (black)
-    int value = 0;
+    qint64 value = 0;   // 64 bits: personnel numbers go beyond 2^31
     int type = Text;
     int align = AlignDefault;
     int fontSize = 2; // HTML font size, 1-7 scale
@@ -21,7 +21,7 @@ struct InfoCell {
         cell.align = align;
         return cell;
     }
-    static InfoCell numberCell(int value, int align = AlignRight) {
+    static InfoCell numberCell(qint64 value, int align = AlignRight) {
         InfoCell cell;
         cell.value = value;
         cell.type = Number;

@@ -60,6 +60,8 @@ private slots:
         QTest::addColumn<QString>("text");
         QTest::newRow("text") << InfoCell::textCell("Wert") << "Wert";
         QTest::newRow("number") << InfoCell::numberCell(-42) << "-42";
+        QTest::newRow("64-bit personnel number")
+            << InfoCell::numberCell(Q_INT64_C(9007199254740993)) << "9007199254740993";
         QTest::newRow("yes/no 0") << InfoCell::yesNoCell(0) << "Nein";
         QTest::newRow("yes/no 1") << InfoCell::yesNoCell(1) << "Ja";
         QTest::newRow("yes/no 2") << InfoCell::yesNoCell(2) << "Ja";
