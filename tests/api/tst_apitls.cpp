@@ -1,0 +1,111 @@
+// Certificate trust of the real client over HTTPS: a box whose certificate does not verify is
+// refused until its SHA-256 pin is stored; a changed certificate is refused again; a
+// certificate that verifies normally needs no pin.
+#include "ApiTestSupport.h"
+
+#include "util/Utils.h"
+
+#include <QSslConfiguration>
+
+using ApiTest::Transport;
+
+class TestApiTls : public QObject {
+    Q_OBJECT
+
+private:
+    static QByteArray pinOf(const QSslCertificate &c) {
+        return c.digest(QCryptographicHash::Sha256).toHex();
+    }
+    static void setPin(const LockboxSim &sim, const QByteArray &pin) {
+        Configurations::instance().setTrustedCertificate("127.0.0.1", sim.tlsPort(), pin);
+    }
+
+private slots:
+    void initTestCase() {
+        LwTest::isolateSettings();
+        Utils::setTimeScale(0.05);
+    }
+
+    void untrustedUntilPinned() {
+        LockboxSim sim;
+        QVERIFY(ApiTest::startBox(sim, Transport::Https));
+        LwTcpApi api;
+        api.startConnect(ApiTest::adminLogin(sim, Transport::Https));
+        QVERIFY(ApiTest::waitForChain(api));
+        QCOMPARE(api.status()->state(), int(LW_STATE_CERT_UNTRUSTED));
+        QVERIFY(!api.status()->ready());
+        QVERIFY(api.status()->changed);
+        QCOMPARE(api.pendingRequest(), 0);
+        QCOMPARE(api.untrustedCertificate(), LockboxSim::certificate());
+        QVERIFY(api.status()->session().isEmpty()); // nothing was sent past the handshake
+
+        // The watchdog leaves the refusal alone.
+        const int before = sim.requestCount();
+        QTest::qWait(Utils::scaledMs(70000));
+        QCOMPARE(sim.requestCount(), before);
+        QCOMPARE(api.status()->state(), int(LW_STATE_CERT_UNTRUSTED));
+
+        // The administrator confirms the certificate shown.
+        setPin(sim, pinOf(api.untrustedCertificate()));
+        api.startConnect(ApiTest::adminLogin(sim, Transport::Https));
+        QVERIFY(ApiTest::waitForChain(api));
+        QVERIFY(api.status()->ready());
+        QVERIFY(api.untrustedCertificate().isNull());
+    }
+
+    void changedCertificateRefused() {
+        LockboxSim sim;
+        QVERIFY(ApiTest::startBox(sim, Transport::Https));
+        ApiTest::pinCertificate(sim);
+        LwTcpApi api;
+        api.startConnect(ApiTest::adminLogin(sim, Transport::Https));
+        QVERIFY(ApiTest::waitForChain(api));
+        QVERIFY(api.status()->ready());
+
+        // Same ports, same database, another certificate.
+        QVERIFY2(sim.restart("2"), qPrintable(sim.errorString()));
+        QCOMPARE(api.getLockTime(), 0);
+        QCOMPARE(api.status()->state(), int(LW_STATE_CERT_UNTRUSTED));
+        QVERIFY(!api.status()->ready());
+        QCOMPARE(api.untrustedCertificate(), LockboxSim::certificate("2"));
+
+        api.startConnect(ApiTest::adminLogin(sim, Transport::Https));
+        QVERIFY(ApiTest::waitForChain(api));
+        QCOMPARE(api.status()->state(), int(LW_STATE_CERT_UNTRUSTED));
+
+        ApiTest::pinCertificate(sim, "2");
+        api.startConnect(ApiTest::adminLogin(sim, Transport::Https));
+        QVERIFY(ApiTest::waitForChain(api));
+        QVERIFY(api.status()->ready());
+    }
+
+    void pinOfAnotherCertificateRefused() {
+        LockboxSim sim;
+        QVERIFY(ApiTest::startBox(sim, Transport::Https));
+        setPin(sim, pinOf(LockboxSim::certificate("2")));
+        LwTcpApi api;
+        api.startConnect(ApiTest::adminLogin(sim, Transport::Https));
+        QVERIFY(ApiTest::waitForChain(api));
+        QCOMPARE(api.status()->state(), int(LW_STATE_CERT_UNTRUSTED));
+    }
+
+    void verifiedCertificateNeedsNoPin() {
+        LockboxSim sim;
+        QVERIFY(ApiTest::startBox(sim, Transport::Https));
+        setPin(sim, QByteArray());
+        const QSslConfiguration original = QSslConfiguration::defaultConfiguration();
+        QSslConfiguration trusting = original;
+        trusting.addCaCertificate(LockboxSim::certificate()); // as if signed by a known CA
+        QSslConfiguration::setDefaultConfiguration(trusting);
+        LwTcpApi api;
+        api.startConnect(ApiTest::adminLogin(sim, Transport::Https));
+        const bool ended = ApiTest::waitForChain(api);
+        QSslConfiguration::setDefaultConfiguration(original);
+        QVERIFY(ended);
+        QVERIFY(api.status()->ready());
+        QVERIFY(api.untrustedCertificate().isNull());
+    }
+};
+
+QTEST_GUILESS_MAIN(TestApiTls)
+#include "tst_apitls.moc"
