@@ -59,9 +59,9 @@ bool FaultPlan::parse(const QString &mode, const QString &arg, int cmd, FaultPla
     return true;
 }
 
-bool FaultPlan::parseSpec(const QString &spec, int cmd, FaultPlan *out, QString *error) {
-    const qsizetype eq = spec.indexOf(QLatin1Char('='));
-    return parse(eq < 0 ? spec : spec.left(eq), eq < 0 ? QString() : spec.mid(eq + 1), cmd, out,
+bool FaultPlan::parseOption(const QString &text, int cmd, FaultPlan *out, QString *error) {
+    const qsizetype eq = text.indexOf(QLatin1Char('='));
+    return parse(eq < 0 ? text : text.left(eq), eq < 0 ? QString() : text.mid(eq + 1), cmd, out,
                  error);
 }
 

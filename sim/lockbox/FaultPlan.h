@@ -25,7 +25,7 @@ public:
     static bool parse(const QString &mode, const QString &arg, int cmd, FaultPlan *out,
                       QString *error);
     // "MODE[=ARG]" as given to --fault.
-    static bool parseSpec(const QString &spec, int cmd, FaultPlan *out, QString *error);
+    static bool parseOption(const QString &text, int cmd, FaultPlan *out, QString *error);
 
     // The fault for a request with this command number, or None.
     Mode modeFor(int cmd) const;

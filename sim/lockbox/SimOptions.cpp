@@ -149,7 +149,7 @@ SimOptions::ParseResult SimOptions::parse(const QStringList &arguments, SimOptio
     int faultCmd = -1;
     if (!parseInt(p, "fault-cmd", 0, 1000, &faultCmd, error))
         return Error;
-    if (p.isSet("fault") && !FaultPlan::parseSpec(p.value("fault"), faultCmd, &o.fault, error))
+    if (p.isSet("fault") && !FaultPlan::parseOption(p.value("fault"), faultCmd, &o.fault, error))
         return Error;
     *out = o;
     return Ok;
