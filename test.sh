@@ -14,17 +14,26 @@ export ASAN_OPTIONS=halt_on_error=1:abort_on_error=1:detect_leaks=0:strict_strin
 export UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1
 export TSAN_OPTIONS="halt_on_error=1:second_deadlock_stack=1:suppressions=$PWD/tests/tsan-qt.supp"
 
-run_suite() { # build dir, sanitizer, ctest arguments…
-    local dir=$1 san=$2
-    shift 2
-    cmake -S . -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DLW_SANITIZE="$san" \
+configure() { # build dir, sanitizer
+    cmake -S . -B "$1" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DLW_SANITIZE="$2" \
         -DLW_WERROR=ON -DLW_BUILD_BENCH=OFF >/dev/null
-    cmake --build "$dir" -j "$jobs"
+}
+run_ctest() { # build dir, ctest arguments…
+    local dir=$1
+    shift
     ./scripts/with-keyring ctest --test-dir "$dir" --output-on-failure -j "$jobs" "$@"
 }
 
 echo "== AddressSanitizer + UndefinedBehaviorSanitizer: every suite"
-run_suite build/asan address
+configure build/asan address
+cmake --build build/asan -j "$jobs"
+run_ctest build/asan
 
 echo "== ThreadSanitizer: concurrency suites"
-run_suite build/tsan thread -L concurrency
+configure build/tsan thread
+# Build only what the concurrency suites need: their executables and the stand-ins.
+mapfile -t suites < <(ctest --test-dir build/tsan -N -L concurrency | sed -n 's/^ *Test *#[0-9]*: *//p')
+if [ ${#suites[@]} -gt 0 ]; then
+    cmake --build build/tsan -j "$jobs" --target "${suites[@]}" lockbox-sim
+    run_ctest build/tsan -L concurrency
+fi
