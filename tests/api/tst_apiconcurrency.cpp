@@ -14,6 +14,14 @@
 
 using ApiTest::Transport;
 
+#if defined(__SANITIZE_THREAD__)
+// The stand-in box is started with QProcess while Qt's own threads run; the forked child only
+// calls exec, which ThreadSanitizer's default would refuse.
+extern "C" const char *__tsan_default_options() {
+    return "die_after_fork=0";
+}
+#endif
+
 class TestApiConcurrency : public QObject {
     Q_OBJECT
 
