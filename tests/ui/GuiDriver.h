@@ -1,0 +1,99 @@
+#pragma once
+
+// Helpers that drive the real main window in tests: answering the start-up login, opening the
+// window against stand-in lock boxes and reading its tree.
+
+#include "locks/lwTreeWidgetItem.h"
+#include "ui/loginForm.h"
+#include "ui/lwStudioMainForm.h"
+
+#include <QApplication>
+#include <QDialogButtonBox>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTimer>
+#include <QTreeWidget>
+#include <QtTest>
+
+#include <functional>
+#include <memory>
+
+namespace GuiDriver {
+
+// Runs `act` on the next modal dialog of type T once it is open.
+template <typename T> void whenModal(std::function<void(T *)> act) {
+    auto *timer = new QTimer;
+    timer->setInterval(5);
+    QObject::connect(timer, &QTimer::timeout, [timer, act] {
+        auto *dialog = qobject_cast<T *>(QApplication::activeModalWidget());
+        if (!dialog)
+            return;
+        timer->stop();
+        timer->deleteLater();
+        act(dialog);
+    });
+    timer->start();
+}
+
+// Answers the next login dialog: fills in the user number and password and presses "Ok", or
+// presses "Abbrechen" / Escape.
+enum class LoginAnswer { Ok, Cancel, Escape };
+inline void answerLogin(qint64 userNumber, const QString &password,
+                        LoginAnswer answer = LoginAnswer::Ok) {
+    whenModal<loginForm>([=](loginForm *form) {
+        form->findChild<QLineEdit *>("lineEditUserId")->setText(QString::number(userNumber));
+        form->findChild<QLineEdit *>("lineEditPassword")->setText(password);
+        auto *box = form->findChild<QDialogButtonBox *>("buttonBox");
+        switch (answer) {
+        case LoginAnswer::Ok:
+            QTest::mouseClick(box->button(QDialogButtonBox::Ok), Qt::LeftButton);
+            break;
+        case LoginAnswer::Cancel:
+            QTest::mouseClick(box->button(QDialogButtonBox::Cancel), Qt::LeftButton);
+            break;
+        case LoginAnswer::Escape:
+            QTest::keyClick(form, Qt::Key_Escape);
+            break;
+        }
+    });
+}
+
+// Builds the main window as main() does, logging in with the given data.
+inline std::unique_ptr<lwStudioMainForm> openWindow(qint64 userNumber, const QString &password,
+                                                    bool show = true) {
+    answerLogin(userNumber, password);
+    auto window = std::make_unique<lwStudioMainForm>(qApp);
+    if (show && !window->startupCancelled()) {
+        window->show();
+        if (!QTest::qWaitForWindowExposed(window.get()))
+            return nullptr;
+    }
+    return window;
+}
+
+inline lwTreeWidgetItem *row(QTreeWidgetItem *item) {
+    return static_cast<lwTreeWidgetItem *>(item);
+}
+
+inline QStringList childTexts(const QTreeWidgetItem *item) {
+    QStringList texts;
+    for (int i = 0; i < item->childCount(); ++i)
+        texts << item->child(i)->text(0);
+    return texts;
+}
+
+// The "Benutzer" group of a lock system row, or null.
+inline QTreeWidgetItem *userGroup(const QTreeWidgetItem *lockRow) {
+    for (int i = 0; i < lockRow->childCount(); ++i) {
+        if (lockRow->child(i)->text(0) == QStringLiteral("Benutzer"))
+            return lockRow->child(i);
+    }
+    return nullptr;
+}
+
+// True once a lock system row shows its poll result (online with the status row, or offline).
+inline bool polled(const lwTreeWidgetItem *lockRow) {
+    return lockRow->childCount() > 0 && !lockRow->isDisabled();
+}
+
+} // namespace GuiDriver
