@@ -76,6 +76,13 @@ bool LockwardenConnection::membersLoaded() const {
     return m_loaded;
 }
 
+std::optional<QList<LockMember>> LockwardenConnection::cachedMembers() const {
+    std::lock_guard locker(m_mutex);
+    if (!m_loaded)
+        return std::nullopt;
+    return m_members;
+}
+
 void LockwardenConnection::invalidateMembers() {
     std::lock_guard locker(m_mutex);
     m_loaded = false;

@@ -9,6 +9,7 @@
 
 #include <atomic>
 #include <mutex>
+#include <optional>
 
 class LwTcpApi;
 class LwLockStatus;
@@ -40,6 +41,9 @@ public:
     // Reads the member list from the lock (blocking) and caches it.
     QList<LockMember> reloadMembers();
     bool membersLoaded() const;
+    // The cached member list when one is loaded, taken in one step under the cache's lock;
+    // nothing otherwise. Never reads the lock, so it is safe from any thread at any time.
+    std::optional<QList<LockMember>> cachedMembers() const;
     // Drops the cache so that the next members() reads the lock again.
     void invalidateMembers();
 

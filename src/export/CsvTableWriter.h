@@ -1,0 +1,13 @@
+#pragma once
+
+#include "InfoTable.h"
+
+#include <QList>
+#include <QString>
+
+// The tab-separated form of a list of tables: every cell's text followed by a tab, a line feed
+// after every row (header rows included), the tables back to back.
+class CsvTableWriter {
+public:
+    static QString toCsv(const QList<InfoTable> &tables);
+};

@@ -1,0 +1,146 @@
+#include "LockwardenOverviewPrinter.h"
+
+#include "CsvTableWriter.h"
+#include "ExportFileWriter.h"
+#include "HtmlTableWriter.h"
+#include "OverviewDocument.h"
+#include "app/Configurations.h"
+#include "ui/lwMessageBox.h"
+
+#include <QEventLoop>
+#include <QFileDialog>
+#include <QFutureWatcher>
+#include <QThreadPool>
+#include <QTimer>
+#include <QWidget>
+#include <QtConcurrent>
+
+namespace {
+
+constexpr int progressStepMs = 100;
+constexpr int progressMax = 100;
+
+// The directory to offer next time: the part before the last "/".
+QString directoryOf(const QString &fileName) {
+    if (fileName.size() <= 1)
+        return fileName;
+    const qsizetype slash = fileName.lastIndexOf(QLatin1Char('/'));
+    if (slash < 0)
+        return fileName;
+    return slash == 0 ? QStringLiteral("/") : fileName.left(slash);
+}
+
+} // namespace
+
+LockwardenOverviewPrinter::LockwardenOverviewPrinter() = default;
+LockwardenOverviewPrinter::~LockwardenOverviewPrinter() = default;
+
+int LockwardenOverviewPrinter::formatForFileName(const QString &fileName) {
+    const QString tail = fileName.right(6);
+    if (tail.contains(QLatin1String(".pdf"), Qt::CaseInsensitive))
+        return Pdf;
+    if (tail.contains(QLatin1String(".htm"), Qt::CaseInsensitive))
+        return Html;
+    if (tail.contains(QLatin1String(".csv"), Qt::CaseInsensitive))
+        return Csv;
+    return Pdf;
+}
+
+void LockwardenOverviewPrinter::exportLocks(QWidget *parentWidget,
+                                            const QList<LockwardenConnection *> &connections) {
+    tables.clear();
+    finished = false;
+    failed = false;
+    parent = parentWidget;
+
+    Configurations &settings = Configurations::instance();
+    fileName = QFileDialog::getSaveFileName(
+        parent, QStringLiteral("Export Schlossinformationen"), settings.loadHostDirectory(),
+        QStringLiteral("PDF Datei (*.pdf);;HTML Datei (*.html);;CSV Datei (*.csv)"));
+    if (fileName.isEmpty())
+        return;
+    format = formatForFileName(fileName);
+    settings.setLoadHostDirectory(directoryOf(fileName));
+
+    lwMessageBox progress(QStringLiteral("Bitte warten..."),
+                          QStringLiteral("Die Datei wird generiert"), lwMessageBox::IconWorking,
+                          lwMessageBox::ButtonsProgress);
+    progress.show();
+    if (parent)
+        parent->setEnabled(false);
+
+    QFutureWatcher<void> watcher;
+    QEventLoop loop;
+    QObject::connect(&watcher, &QFutureWatcher<void>::finished, &loop, &QEventLoop::quit);
+    // The bar shows activity, not progress: it runs from 0 to 100 and starts again.
+    int step = 0;
+    QTimer stepper;
+    stepper.setInterval(progressStepMs);
+    QObject::connect(&stepper, &QTimer::timeout, &progress, [&step, &progress] {
+        step = step >= progressMax ? 0 : step + 1;
+        progress.setProgress(step);
+    });
+    stepper.start();
+    watcher.setFuture(QtConcurrent::run(QThreadPool::globalInstance(),
+                                        [this, connections] { generate(connections); }));
+    // Events keep flowing (polling, repaints) while the worker runs; the loop ends as soon
+    // as the worker is done.
+    if (!finished.load(std::memory_order_acquire))
+        loop.exec();
+    // An application-wide quit also ends the loop early: the worker needs nothing from this
+    // thread, so waiting for it here is bounded by its own work.
+    watcher.waitForFinished();
+    stepper.stop();
+    progress.hide();
+
+    const bool ok = finished.load(std::memory_order_acquire) && !failed;
+    lwMessageBox done(QStringLiteral("Speichern"),
+                      ok ? QStringLiteral("Die Datei wurde erfolgreich gespeichert")
+                         : QStringLiteral("Die Datei konnte leider nicht gespeichert werden"),
+                      ok ? lwMessageBox::IconWorking : lwMessageBox::IconError,
+                      ok ? lwMessageBox::ButtonsOk : lwMessageBox::ButtonsCancel);
+    done.exec();
+    if (parent)
+        parent->setEnabled(true);
+}
+
+void LockwardenOverviewPrinter::generate(const QList<LockwardenConnection *> &connections) {
+    QList<ExportLockSnapshot> systems;
+    systems.reserve(connections.size());
+    for (const LockwardenConnection *connection : connections) {
+        if (connection)
+            systems << OverviewDocument::snapshot(*connection);
+    }
+    tables = OverviewDocument::build(systems);
+    switch (format) {
+    case Html:
+        writeHtml();
+        break;
+    case Csv:
+        writeCsv();
+        break;
+    default:
+        writePdf();
+        break;
+    }
+    finished.store(true, std::memory_order_release);
+}
+
+QString LockwardenOverviewPrinter::toHtml() const {
+    return HtmlTableWriter::toHtml(tables);
+}
+
+void LockwardenOverviewPrinter::writePdf() {
+    if (!ExportFileWriter::writePdf(fileName, toHtml()))
+        failed = true;
+}
+
+void LockwardenOverviewPrinter::writeHtml() {
+    if (!ExportFileWriter::writeText(fileName, toHtml()))
+        failed = true;
+}
+
+void LockwardenOverviewPrinter::writeCsv() {
+    if (!ExportFileWriter::writeText(fileName, CsvTableWriter::toCsv(tables)))
+        failed = true;
+}
