@@ -4,6 +4,7 @@
 #include "api/LwTcpApi.h"
 #include "app/Configurations.h"
 #include "dockToolBar.h"
+#include "export/LockwardenOverviewPrinter.h"
 #include "infoForm.h"
 #include "loadingForm.h"
 #include "locks/CertificateDetails.h"
@@ -563,4 +564,13 @@ void lwStudioMainForm::webCalendar() {}
 void lwStudioMainForm::webLog() {}
 void lwStudioMainForm::stdRights() {}
 void lwStudioMainForm::unifyAll() {}
-void lwStudioMainForm::lwPdf() {}
+void lwStudioMainForm::lwPdf() {
+    // Only the lock systems that are online now are documented, in list order.
+    QList<LockwardenConnection *> online;
+    for (theLwConnection *record : std::as_const(connections)) {
+        if (record->connection->status()->ready())
+            online << record->connection;
+    }
+    LockwardenOverviewPrinter printer;
+    printer.exportLocks(this, online);
+}
