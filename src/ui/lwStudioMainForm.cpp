@@ -20,6 +20,13 @@
 #include "addOrvalisForm.h"
 #include "util/Utils.h"
 
+// Lock user administration commands.
+#include "BrowserLinks.h"
+#include "LoginCommands.h"
+#include "MemberDeletion.h"
+#include "RemoteRelease.h"
+#include "StdRightsCommands.h"
+
 #include <QAction>
 #include <QApplication>
 #include <QCloseEvent>
@@ -460,38 +467,7 @@ void lwStudioMainForm::deleteAll() {
 }
 
 void lwStudioMainForm::contextDeleteLw() {
-    if (!selectedConnection)
-        return;
-    const QList<QTreeWidgetItem *> items = ui->mainTree->selectedItems();
-    auto *first = items.isEmpty() ? nullptr : static_cast<lwTreeWidgetItem *>(items.first());
-    if (first && first->kind == lwTreeWidgetItem::KindLockUser) {
-        deleteLockUser(first);
-        return;
-    }
-    const int kind = selectedConnection->item->kind;
-    if (kind == lwTreeWidgetItem::KindLockOnline || kind == lwTreeWidgetItem::KindLockNew) {
-        removeLockSystem(selectedConnection);
-        selectedConnection = nullptr;
-        treeItemSelectionChanged();
-    }
-}
-
-void lwStudioMainForm::deleteLockUser(lwTreeWidgetItem *row) {
-    lwMessageBox box(row->lastName + QStringLiteral(", ") + row->firstName,
-                     QStringLiteral("Soll der Schlossbenutzer wirklich gelöscht werden?"),
-                     lwMessageBox::IconQuestion, lwMessageBox::ButtonsOkCancel);
-    box.exec();
-    if (box.result() != 1)
-        return;
-    theLwConnection *record = selectedConnection;
-    LockwardenConnection *connection = row->connection;
-    const int memberDbId = row->id;
-    record->item->setDisabled(true);
-    record->item->setText(0, record->item->text(0) + QStringLiteral(" - Arbeite..."));
-    connection->api()->deactivateMember(memberDbId);
-    connection->invalidateMembers();
-    connection->status()->changed = true;
-    record->item->setText(0, record->connection->status()->serverName());
+    MemberDeletion::deleteSelected(*this);
 }
 
 void lwStudioMainForm::contextTrustCertificate() {
@@ -548,22 +524,67 @@ void lwStudioMainForm::ovMemberIsDropped(lwTreeWidgetItem *member, lwTreeWidgetI
 
 // Commands that arrive with their own features; until then they do nothing.
 void lwStudioMainForm::newLockwarden() {}
-void lwStudioMainForm::contextOpenInBrowser() {}
-void lwStudioMainForm::contextAnotherPassword() {}
-void lwStudioMainForm::contextReload() {}
-void lwStudioMainForm::contextUnify() {}
-void lwStudioMainForm::contextDoKF() {}
-void lwStudioMainForm::contextDoKFAll() {}
-void lwStudioMainForm::newLgInData() {}
-void lwStudioMainForm::chgPasswd() {}
 void lwStudioMainForm::loadHosts() {}
 void lwStudioMainForm::saveHosts() {}
-void lwStudioMainForm::webConfiguration() {}
-void lwStudioMainForm::webMembers() {}
-void lwStudioMainForm::webCalendar() {}
-void lwStudioMainForm::webLog() {}
-void lwStudioMainForm::stdRights() {}
-void lwStudioMainForm::unifyAll() {}
+// ---------------------------------------------------------------------------------------------
+// Lock user administration: each command group lives in its own class.
+
+void lwStudioMainForm::newLgInData() {
+    LoginCommands::newLoginData(*this);
+}
+
+void lwStudioMainForm::contextAnotherPassword() {
+    LoginCommands::loginAs(*this);
+}
+
+void lwStudioMainForm::chgPasswd() {
+    LoginCommands::changePassword(*this);
+}
+
+void lwStudioMainForm::contextDoKF() {
+    RemoteRelease::releaseSelected(*this);
+}
+
+void lwStudioMainForm::contextDoKFAll() {
+    RemoteRelease::releaseEverywhere(*this);
+}
+
+void lwStudioMainForm::stdRights() {
+    StdRightsCommands::editTemplate(*this);
+}
+
+void lwStudioMainForm::contextUnify() {
+    StdRightsCommands::unifySelected(*this);
+}
+
+void lwStudioMainForm::unifyAll() {
+    StdRightsCommands::unifyAll(*this);
+}
+
+void lwStudioMainForm::contextReload() {
+    StdRightsCommands::reloadSelected(*this);
+}
+
+void lwStudioMainForm::contextOpenInBrowser() {
+    BrowserLinks::openSelected(*this, BrowserLinks::startPage);
+}
+
+void lwStudioMainForm::webConfiguration() {
+    BrowserLinks::openSelected(*this, BrowserLinks::configurationPage);
+}
+
+void lwStudioMainForm::webMembers() {
+    BrowserLinks::openSelected(*this, BrowserLinks::membersPage);
+}
+
+void lwStudioMainForm::webCalendar() {
+    BrowserLinks::openSelected(*this, BrowserLinks::calendarPage);
+}
+
+void lwStudioMainForm::webLog() {
+    BrowserLinks::openSelected(*this, BrowserLinks::logPage);
+}
+
 void lwStudioMainForm::lwPdf() {
     // Only the lock systems that are online now are documented, in list order.
     QList<LockwardenConnection *> online;

@@ -108,7 +108,6 @@ private:
     void loadStaffBranch(const QString &host);
     void finishUpdate(theLwConnection *record, const LockRowSnapshot &snap);
     void showLockSystemMenu(const QPoint &globalPos);
-    void deleteLockUser(lwTreeWidgetItem *row);
 
     bool m_startupCancelled = false;
     QList<theLwConnection *> m_removed; // detached lock systems, released with the window

@@ -1,0 +1,101 @@
+#include "LoginCommands.h"
+
+#include "api/LwTcpApi.h"
+#include "chPasswdForm.h"
+#include "locks/LockwardenConnection.h"
+#include "locks/theLwConnection.h"
+#include "loginForm.h"
+#include "lwMessageBox.h"
+#include "lwStudioMainForm.h"
+
+namespace {
+
+void passwordMessage(const QString &message) {
+    lwMessageBox box(QStringLiteral("Passwort"), message, lwMessageBox::IconError,
+                     lwMessageBox::ButtonsCancel);
+    box.exec();
+}
+
+} // namespace
+
+void LoginCommands::newLoginData(lwStudioMainForm &window) {
+    loginForm form;
+    form.exec();
+    if (!form.isAccepted())
+        return;
+    const loginForm::LoginData data = form.loginData();
+    window.loginUserNumber = data.userNumber;
+    window.loginPassword = data.password;
+}
+
+void LoginCommands::loginAs(lwStudioMainForm &window) {
+    if (!window.selectedConnection)
+        return;
+    // The record stays allocated while the console runs, also when it is removed meanwhile.
+    LockwardenConnection *connection = window.selectedConnection->connection;
+    loginForm form;
+    form.setIdEditable(false);
+    form.exec();
+    if (!form.isAccepted())
+        return;
+    const loginForm::LoginData data = form.loginData();
+    LwLoginData login = connection->status()->login();
+    login.userNumber = data.userNumber;
+    login.password = data.password;
+    connection->api()->startConnect(login);
+}
+
+QString LoginCommands::offlineQuestion(int offline) {
+    const QString head =
+        offline == 1 ? QStringLiteral("1 Schloss ist nicht erreichbar. ")
+                     : QStringLiteral("Es sind %1 Schlösser nicht erreichbar. ").arg(offline);
+    return head + QStringLiteral("Sollen dennoch bei den übrigen das Passwort neu gesetzt werden?");
+}
+
+QString LoginCommands::passwordError(const QString &current, const QString &oldPassword,
+                                     const QString &newPassword, const QString &repeated) {
+    if (oldPassword != current)
+        return QStringLiteral("Falsches Passwort eingegeben");
+    if (newPassword.length() < minPasswordLength)
+        return QStringLiteral("Das neue Passwort ist zu kurz (min. 6 Zeichen)");
+    if (repeated != newPassword)
+        return QStringLiteral("Die wiederholte Eingabe des neuen Passwortes unterscheidet sich.");
+    return QString();
+}
+
+void LoginCommands::changePassword(lwStudioMainForm &window) {
+    chPasswdForm form(window.loginUserNumber);
+    int online = 0;
+    int offline = 0;
+    for (const theLwConnection *record : std::as_const(window.connections))
+        ++(record->connection->status()->ready() ? online : offline);
+    if (online == 0) {
+        passwordMessage(QStringLiteral("Es sind keine Schlössel online"));
+        return;
+    }
+    if (offline > 0) {
+        lwMessageBox box(QStringLiteral("Passwort"), offlineQuestion(offline),
+                         lwMessageBox::IconAlert, lwMessageBox::ButtonsOkCancel);
+        box.exec();
+        if (box.result() != 1)
+            return;
+    }
+    if (form.exec() != 1)
+        return;
+    const chPasswdForm::Passwords input = form.passwords();
+    const QString error =
+        passwordError(window.loginPassword, input.oldPassword, input.newPassword, input.repeated);
+    if (!error.isEmpty()) {
+        passwordMessage(error);
+        return;
+    }
+    window.loginPassword = input.newPassword;
+    const qint64 userNumber = window.loginUserNumber;
+    // Each request is sent without waiting for its answer; a system that went offline since
+    // the count is skipped. The list is copied: the list may change while a session is checked.
+    const QList<theLwConnection *> records = window.connections;
+    for (const theLwConnection *record : records) {
+        if (record->connection->status()->ready())
+            record->connection->changePassword(userNumber, input.newPassword);
+    }
+}

@@ -1,0 +1,49 @@
+#include "MemberDeletion.h"
+#include "ui_lwStudioMainForm.h"
+
+#include "api/LwTcpApi.h"
+#include "locks/LockwardenConnection.h"
+#include "locks/lwTreeWidgetItem.h"
+#include "locks/theLwConnection.h"
+#include "lwMessageBox.h"
+#include "lwStudioMainForm.h"
+
+void MemberDeletion::deleteSelected(lwStudioMainForm &window) {
+    if (!window.selectedConnection)
+        return;
+    const QList<QTreeWidgetItem *> items = window.ui->mainTree->selectedItems();
+    auto *first = items.isEmpty() ? nullptr : static_cast<lwTreeWidgetItem *>(items.first());
+    if (first && first->kind == lwTreeWidgetItem::KindLockUser) {
+        deactivateLockUser(window, first);
+        return;
+    }
+    const int kind = window.selectedConnection->item->kind;
+    if (kind == lwTreeWidgetItem::KindLockOnline || kind == lwTreeWidgetItem::KindLockNew) {
+        window.removeLockSystem(window.selectedConnection);
+        window.selectedConnection = nullptr;
+        window.treeItemSelectionChanged();
+    }
+}
+
+void MemberDeletion::deactivateLockUser(lwStudioMainForm &window, lwTreeWidgetItem *row) {
+    // Copies: the rows may be rebuilt by a poll while the question is open or the lock works.
+    const QString header = row->lastName + QStringLiteral(", ") + row->firstName;
+    LockwardenConnection *connection = row->connection;
+    const int memberDbId = row->id;
+    lwMessageBox box(header, QStringLiteral("Soll der Schlossbenutzer wirklich gelöscht werden?"),
+                     lwMessageBox::IconQuestion, lwMessageBox::ButtonsOkCancel);
+    box.exec();
+    if (box.result() != 1 || !connection)
+        return;
+    theLwConnection *record = window.selectedConnection;
+    if (!record)
+        return; // the selection went away while the question was open
+    lwTreeWidgetItem *lockRow = record->item;
+    lockRow->setDisabled(true);
+    lockRow->setText(0, lockRow->text(0) + QStringLiteral(" - Arbeite..."));
+    connection->api()->deactivateMember(memberDbId);
+    connection->invalidateMembers();
+    connection->status()->changed = true;
+    // The row stays greyed until the next poll of the lock system has rebuilt it.
+    lockRow->setText(0, record->connection->status()->serverName());
+}
