@@ -55,15 +55,25 @@ void TestExportPolling::exportWhilePolling() {
         const QString renamed = QStringLiteral("Filiale Ä%1").arg(round);
         QVERIFY(m_sim.configure({{"serverName", renamed}}, round % 3));
 
-        // What a command does after changing lock users: the poller reads every list again.
-        for (theLwConnection *record : std::as_const(m_window->connections)) {
-            record->connection->invalidateMembers();
-            record->connection->status()->changed = true;
-        }
-        // A fresh connection chain rewrites one system's status block and record meanwhile.
-        LockwardenConnection *target = m_window->connections[round % 3]->connection;
-        QFuture<void> chain = QtConcurrent::run(QThreadPool::globalInstance(),
-                                                [target] { target->api()->reconnect(); });
+        LockwardenConnection *chainTarget = m_window->connections[round % 3]->connection;
+        LockwardenConnection *pollTarget = m_window->connections[(round + 1) % 3]->connection;
+        LockwardenConnection *readTarget = m_window->connections[(round + 2) % 3]->connection;
+        QThreadPool *pool = QThreadPool::globalInstance();
+
+        // What a command does after changing lock users: the poller reads the list again.
+        pollTarget->invalidateMembers();
+        pollTarget->status()->changed = true;
+        // A list read again while the old one stays cached, and the tree rebuilt from it.
+        QFuture<void> read = QtConcurrent::run(pool, [readTarget] { readTarget->reloadMembers(); });
+        readTarget->status()->changed = true;
+        // A fresh connection chain rewrites a documented system's status block and record; it
+        // starts once the export command runs (the system was online when it was chosen).
+        QFuture<void> chain;
+        bool chainStarted = false;
+        QTimer::singleShot(0, [&chain, &chainStarted, pool, chainTarget] {
+            chain = QtConcurrent::run(pool, [chainTarget] { chainTarget->api()->reconnect(); });
+            chainStarted = true;
+        });
 
         const QString path = dir.filePath(names[round]);
         lwMessageBox::takeAnswered();
@@ -80,9 +90,11 @@ void TestExportPolling::exportWhilePolling() {
         QVERIFY2(text.contains("Lockwarden Export"), qPrintable(path));
         QVERIFY(text.contains("Einstellung"));
 
+        QVERIFY(chainStarted);
         QTRY_VERIFY_WITH_TIMEOUT(chain.isFinished(), 60000);
+        QTRY_VERIFY_WITH_TIMEOUT(read.isFinished(), 60000);
         QTRY_VERIFY_WITH_TIMEOUT(online(*m_window, 3), 60000);
-        QCOMPARE(target->status()->serverName(), renamed);
+        QCOMPARE(chainTarget->status()->serverName(), renamed);
     }
 
     // Settled: the last export shows every system's final name and all its active members.

@@ -46,14 +46,12 @@ public:
                     continue;
                 progressSeen = true;
                 enabledDuringProgress |= window->isEnabled();
-                values << bar->value();
             }
         });
         m_timer.start();
     }
     bool progressSeen = false;
     bool enabledDuringProgress = false;
-    QList<int> values;
 
 private:
     QTimer m_timer;
@@ -76,6 +74,7 @@ private Q_SLOTS:
     void cancelledDialog();
     void unwritableTarget_data();
     void unwritableTarget();
+    void exportNeverReadsTheLocks();
 
 private:
     // Runs the export command, answering the dialog with `path` and the closing message.
@@ -330,6 +329,31 @@ void TestExportWindow::unwritableTarget() {
         QVERIFY(entries(dir.path()).isEmpty());
         QVERIFY(!QFileInfo::exists(dir.filePath("fehlt")));
     }
+}
+
+void TestExportWindow::exportNeverReadsTheLocks() {
+    // Box 2's cached list is dropped without asking the poller for a new one.
+    LockwardenConnection *dropped = m_window->connections[2]->connection;
+    dropped->invalidateMembers();
+    QList<int> before;
+    for (int box = 0; box < 3; ++box)
+        before << m_sim.requestCount(box);
+
+    const QString path = m_dir.filePath("ohne-lesen.csv");
+    QCOMPARE(exportTo(path).value(0).message, okText);
+    for (int box = 0; box < 3; ++box)
+        QCOMPARE(m_sim.requestCount(box), before[box]);
+
+    // The system without a cached list ends with its settings: no member table.
+    const QStringList lines = QString::fromUtf8(readAll(path)).split('\n');
+    const qsizetype name = lines.lastIndexOf(serverNames[2] + "\t");
+    QVERIFY(name > 0);
+    QCOMPARE(lines.value(name + 1), QStringLiteral("Einstellung\tWert\t"));
+    QVERIFY(lines.value(name + 30).startsWith("Personalnummern\t"));
+    QCOMPARE(lines.mid(name + 31), QStringList{""});
+
+    dropped->status()->changed = true; // the poller loads the list again
+    QTRY_VERIFY_WITH_TIMEOUT(online(*m_window, 3), 60000);
 }
 
 QTEST_MAIN(TestExportWindow)
