@@ -1,16 +1,24 @@
 #!/usr/bin/env bash
-# Demo: installs what is missing, builds (Release, build/release) and starts three stand-in lock
-# systems on this machine (loopback only), prints how to reach them and stops them on Ctrl-C.
-# Ports can be moved with DEMO_HTTP_PORT and DEMO_TLS_PORT (first of three consecutive ports).
+# Demo: installs what is missing, builds (Release, build/release), starts three stand-in lock
+# systems on this machine (loopback only) and opens the console on them, with settings of its
+# own so a user's real settings stay untouched. Quitting the console or Ctrl-C stops the
+# stand-ins. Ports can be moved with DEMO_HTTP_PORT and DEMO_TLS_PORT (first of three
+# consecutive ports).
 set -euo pipefail
 cd "$(dirname "$0")"
 root=$PWD
 
+if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ]; then
+    echo "demo: no display available (DISPLAY is not set): run scripts/screenshots to see the console under Xvfb instead." >&2
+    exit 1
+fi
+
 scripts/install-deps
 cmake -S . -B build/release -G Ninja -DCMAKE_BUILD_TYPE=Release -DLW_BUILD_BENCH=OFF >/dev/null
-cmake --build build/release --target lockbox-sim
+cmake --build build/release --target lockbox-sim lockwarden-studio
 
 sim=$root/build/release/sim/lockbox-sim
+console=$root/build/release/src/lockwarden-studio
 http_port=${DEMO_HTTP_PORT:-18080}
 tls_port=${DEMO_TLS_PORT:-18443}
 admin_id=4711
@@ -59,20 +67,43 @@ for i in 0 1 2; do
     grep -q '^ready$' "$work/box$i.log" || { echo "demo: stand-in $i is not ready" >&2; exit 1; }
 done
 
+# The console's own settings location: the stored lock list holds the three stand-ins, two of
+# them with their certificate already trusted; "Filiale Köln" shows the trust step.
+config=$work/config
+mkdir -p "$config/Kestrion GmbH"
+fingerprint=$(openssl x509 -in "$root/build/release/sim/certs/cert.pem" -outform DER |
+    sha256sum | cut -d' ' -f1)
+cat >"$config/Kestrion GmbH/Lockwarden Studio.conf" <<CONF
+[General]
+hostLength=3
+lastLgInId=$admin_id
+ListName=Demo Schlösser
+
+[hosts]
+host0=127.0.0.1:$tls_port
+host1=127.0.0.1:$((tls_port + 1))
+host2=127.0.0.1:$((tls_port + 2))
+
+[trustedCertificates]
+127.0.0.1_$tls_port=$fingerprint
+127.0.0.1_$((tls_port + 2))=$fingerprint
+CONF
+
 cat <<INFO
 
 Three stand-in lock systems are running (test doubles on 127.0.0.1 only):
 
-  Hauptstelle Frankfurt  API https://127.0.0.1:$tls_port/lockwarden2.api    web http://127.0.0.1:$http_port/
-  Filiale Köln           API https://127.0.0.1:$((tls_port + 1))/lockwarden2.api    web https://127.0.0.1:$((tls_port + 1))/  (only SSL)
-  Filiale München        API https://127.0.0.1:$((tls_port + 2))/lockwarden2.api    web http://127.0.0.1:$((http_port + 2))/
+  Hauptstelle Frankfurt  https://127.0.0.1:$tls_port    (web also http://127.0.0.1:$http_port/)
+  Filiale Köln           https://127.0.0.1:$((tls_port + 1))    (only SSL; its certificate is not trusted yet)
+  Filiale München        https://127.0.0.1:$((tls_port + 2))    (web also http://127.0.0.1:$((http_port + 2))/)
 
-  Lock systems for the console: 127.0.0.1:$tls_port, 127.0.0.1:$((tls_port + 1)), 127.0.0.1:$((tls_port + 2))
-  Administrator: user number $admin_id, password $admin_password
-  HTTPS uses a self-signed test certificate (build/release/sim/certs/cert.pem).
-  Plain HTTP of each box: ports $http_port to $((http_port + 2)).
+Demo login for the console:  ID-Nummer $admin_id   Passwort $admin_password
 
-Press Ctrl-C to stop them.
+"Filiale Köln" shows "Zertifikat nicht vertrauenswürdig": right-click it and choose
+"Zertifikat vertrauen..." to compare and trust its fingerprint:
+  $fingerprint
+
+Opening the console now. Quit it (Datei > Beenden) or press Ctrl-C here to stop everything.
 INFO
 
-wait "${pids[@]}"
+XDG_CONFIG_HOME=$config "$console" || true
