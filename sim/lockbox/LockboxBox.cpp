@@ -94,6 +94,17 @@ HttpResponse LockboxBox::handleControl(const HttpRequest &request, bool loopback
         record_ = ConfigRecord::build(settings_);
         return HttpResponse::text(200, "ok\n");
     }
+    if (path == "/lwsim/record") {
+        // Overwrites bytes of the configuration record (test set-up of unusual values).
+        bool ok = false;
+        const int offset = items.value(QStringLiteral("offset")).toInt(&ok);
+        const QByteArray bytes =
+            QByteArray::fromHex(items.value(QStringLiteral("bytes")).toLatin1());
+        if (!ok || offset < 0 || bytes.isEmpty() || offset + bytes.size() > record_.size())
+            return HttpResponse::text(400, "bad offset or bytes\n");
+        record_.replace(offset, bytes.size(), bytes);
+        return HttpResponse::text(200, "ok\n");
+    }
     if (path == "/lwsim/exec") {
         const SqlResult r = db_.exec(items.value(QStringLiteral("query")));
         if (!r.ok)

@@ -47,7 +47,7 @@ SimOptions::ParseResult SimOptions::parse(const QStringList &arguments, SimOptio
         "worth the name. On start it prints one line per box and then \"ready\".\n"
         "Control (loopback peers only): GET /lwsim/fault?mode=M&arg=A&cmd=N, /lwsim/requests,\n"
         "/lwsim/config?apiVersion=V&dualControl=0|1&onlySsl=0|1&serverName=S,\n"
-        "/lwsim/exec?query=SQL, /lwsim/expire-sessions."));
+        "/lwsim/record?offset=N&bytes=HEX, /lwsim/exec?query=SQL, /lwsim/expire-sessions."));
     p.addHelpOption();
     const QList<QCommandLineOption> options{
         {"listen", "Address to listen on (default 127.0.0.1).", "ADDR"},

@@ -10,6 +10,7 @@
 #include <mutex>
 
 class QSettings;
+class QWidget;
 class StdPasswordStore;
 
 // The console's one place for persistent settings: the platform's native per-user store of
@@ -40,6 +41,13 @@ public:
     qint64 lastLoginId() const;
     void setLoadHostDirectory(const QString &dir);
     QString loadHostDirectory() const;
+
+    // Lock list files, chosen in the platform's file dialogs (defined with the widgets, in
+    // ConfigurationsHostFile.cpp). saveHostFile writes the hosts and returns the file's name,
+    // or an empty string when nothing was written; a failed write leaves any earlier file as
+    // it was. loadHostFile returns the file's name followed by its hosts, or nothing.
+    QString saveHostFile(QWidget *parent, const QStringList &hosts);
+    QStringList loadHostFile(QWidget *parent);
 
     // The template's rights go to "stdRights/%1_%2"; its password never goes to the settings
     // file (it lives in the desktop's credential store). A password still found in the file

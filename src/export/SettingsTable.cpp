@@ -2,6 +2,8 @@
 
 #include "api/DvSysConfStruct.h"
 #include "api/LwLockStatus.h"
+#include "api/LwTcpApi.h"
+#include "locks/LockwardenConnection.h"
 #include "util/Utils.h"
 
 #include <QStandardItem>
@@ -79,6 +81,10 @@ InfoTable buildSettingsTable(const LwStatusValues &status, const DvSysConfStruct
                                                                   : InfoCell::numberCell(byte)));
     }
     return table;
+}
+
+InfoTable buildSettingsTable(const LockwardenConnection *connection) {
+    return buildSettingsTable(connection->status()->values(), connection->api()->configRecord());
 }
 
 void fillItemModel(QStandardItemModel *model, const InfoTable &table, bool useHeader) {

@@ -5,16 +5,20 @@
 #include "app/Configurations.h"
 #include "dockToolBar.h"
 #include "export/LockwardenOverviewPrinter.h"
+#include "export/SettingsTable.h"
 #include "infoForm.h"
 #include "loadingForm.h"
 #include "locks/CertificateDetails.h"
+#include "locks/LockListFile.h"
 #include "locks/LockTreeBuilder.h"
 #include "locks/LockwardenConnection.h"
+#include "locks/MemberPage.h"
 #include "locks/lwTreeWidgetItem.h"
 #include "locks/theLwConnection.h"
 #include "loginForm.h"
 #include "lwMessageBox.h"
 #include "lwVersion.h"
+#include "newLockwardenForm.h"
 #include "MemberDistribution.h"
 #include "StaffBranch.h"
 #include "addOrvalisForm.h"
@@ -34,6 +38,7 @@
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QMenu>
+#include <QPlainTextEdit>
 #include <QStandardItemModel>
 #include <QThread>
 #include <QThreadPool>
@@ -249,8 +254,14 @@ void lwStudioMainForm::removeLockSystem(theLwConnection *record) {
 }
 
 void lwStudioMainForm::showLockSettings(theLwConnection *record) {
-    Q_UNUSED(record); // the settings table of an online lock system comes with the detail pane
-    auto *model = new QStandardItemModel(30, 0, this);
+    QStandardItemModel *model = nullptr;
+    if (record) {
+        const InfoTable table = buildSettingsTable(record->connection);
+        model = new QStandardItemModel(int(table.rows.size()) - 1, 2, this);
+        fillItemModel(model, table, true);
+    } else {
+        model = new QStandardItemModel(30, 0, this);
+    }
     QTableView *view = ui->tableViewConfig;
     view->setModel(model);
     delete m_settingsModel;
@@ -332,8 +343,26 @@ void lwStudioMainForm::treeItemSelectionChanged() {
     }
     selectedConnection = found;
     showLockSettings(found->connection->status()->ready() ? found : nullptr);
-    if (found->item != grandParent)
+    if (found->item != grandParent) {
         ui->toolBox->setCurrentIndex(0);
+        return;
+    }
+    // A lock user: its page from the member table the client holds (no network request).
+    if (memberViewBusy)
+        return;
+    memberViewBusy = true;
+    QPlainTextEdit *view = ui->plainTextEditMember;
+    view->clear();
+    view->appendHtml(MemberPage::waitingFragment());
+    view->setEnabled(false);
+    ui->toolBox->setCurrentIndex(1);
+    const LockMember member = found->connection->memberById(selectedItem->memberId);
+    view->clear();
+    const QString serverName = found->connection->status()->serverName();
+    for (const QString &fragment : MemberPage::fragments(member, serverName))
+        view->appendHtml(fragment);
+    view->setEnabled(true);
+    memberViewBusy = false;
 }
 
 void lwStudioMainForm::treeContext(const QPoint &pos) {
@@ -518,14 +547,52 @@ void lwStudioMainForm::loadOrvalis() {
         staffBranch->removeRows();
 }
 
+// ---------------------------------------------------------------------------------------------
+// Adding lock systems, lock list files
+
+void lwStudioMainForm::newLockwarden() {
+    newLockwardenForm dialog(this);
+    dialog.exec();
+    if (!dialog.isAccepted())
+        return;
+    addLockwarden(dialog.text());
+    listChanged = true;
+}
+
+void lwStudioMainForm::saveHosts() {
+    QStringList hosts;
+    for (const theLwConnection *record : std::as_const(connections)) {
+        const LwLoginData login = record->connection->status()->login();
+        hosts << LockListFile::hostSpec(login.host, login.port);
+    }
+    const QString fileName = Configurations::instance().saveHostFile(this, hosts);
+    if (fileName.isEmpty())
+        return;
+    const QString name = LockListFile::listName(fileName);
+    Configurations::instance().setListName(name);
+    rootItem->setText(0, name);
+    listChanged = false;
+}
+
+void lwStudioMainForm::loadHosts() {
+    QStringList read = Configurations::instance().loadHostFile(this);
+    if (read.isEmpty())
+        return;
+    removeAllLockwardens();
+    // The stored host list follows the list on screen, also when the file held no lock system.
+    storeHostList();
+    const QString name = LockListFile::listName(read.takeFirst());
+    Configurations::instance().setListName(name);
+    rootItem->setText(0, name);
+    for (const QString &host : std::as_const(read))
+        addLockwarden(host);
+    listChanged = false;
+}
+
 void lwStudioMainForm::ovMemberIsDropped(lwTreeWidgetItem *member, lwTreeWidgetItem *lock) {
     MemberDistribution::drop(member, lock);
 }
 
-// Commands that arrive with their own features; until then they do nothing.
-void lwStudioMainForm::newLockwarden() {}
-void lwStudioMainForm::loadHosts() {}
-void lwStudioMainForm::saveHosts() {}
 // ---------------------------------------------------------------------------------------------
 // Lock user administration: each command group lives in its own class.
 

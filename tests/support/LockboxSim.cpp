@@ -283,6 +283,17 @@ bool LockboxSim::configure(const QList<QPair<QString, QString>> &values, int box
     return ok;
 }
 
+bool LockboxSim::setRecordBytes(int offset, const QByteArray &bytes, int box) {
+    const QByteArray path =
+        "/lwsim/record?offset=" + QByteArray::number(offset) + "&bytes=" + bytes.toHex();
+    bool ok = true;
+    for (int i = 0; i < boxes(); ++i) {
+        if (box < 0 || box == i)
+            ok = control(i, path) && ok;
+    }
+    return ok;
+}
+
 bool LockboxSim::exec(int box, const QString &sql) {
     return control(box, "/lwsim/exec?query=" + QUrl::toPercentEncoding(sql));
 }

@@ -68,6 +68,8 @@ public:
     bool clearFault(int box = -1) { return setFault(QStringLiteral("none"), {}, -1, box); }
     // Changes what a running box reports: keys apiVersion, dualControl, onlySsl, serverName.
     bool configure(const QList<QPair<QString, QString>> &values, int box = -1);
+    // Overwrites bytes of the configuration record the box reports from `offset` on.
+    bool setRecordBytes(int offset, const QByteArray &bytes, int box = -1);
     // Runs one SQL statement on the box's database from outside the API (set-up of a test).
     bool exec(int box, const QString &sql);
     bool expireSessions(int box = -1);

@@ -116,7 +116,7 @@ void TestDetailPane::initTestCase() {
     closed.close();
 
     Configurations::instance().setTrustedCertificate("127.0.0.1", m_sim.tlsPort(),
-                                                     LockboxSim::certificateSha256());
+                                                     LockboxSim::certificateSha256().toHex());
     QSettings &s = Configurations::instance().settings();
     s.setValue("hostLength", 2);
     s.setValue("hosts/host0", QStringLiteral("127.0.0.1:%1").arg(m_sim.tlsPort()));
@@ -265,10 +265,7 @@ void TestDetailPane::lockUserPage() {
     QVERIFY(page->isEnabled());
     QVERIFY(!w->memberViewBusy);
     // Each right is an item of its own, in the lock's list order.
-    QStringList shown = pageLines(w);
-    for (QString &line : shown)
-        line = line.trimmed().remove(QChar(0x2022)).trimmed();
-    QCOMPARE(shown, lines);
+    QCOMPARE(pageLines(w), lines);
     // The lock system's table stays beside the page.
     QCOMPARE(part<QTableView>(w, "tableViewConfig")->model()->rowCount(), 29);
 }

@@ -120,7 +120,9 @@ std::unique_ptr<lwStudioMainForm> TestLockLists::openWith(const QStringList &hos
 }
 
 void TestLockLists::addDialog() {
-    newLockwardenForm form;
+    QWidget owner;
+    newLockwardenForm form(&owner);
+    QVERIFY(form.isWindow()); // a window of its own over its parent, not a child widget
     QCOMPARE(form.windowTitle(), QStringLiteral("Neues Lock Warden Schloss hinzufügen"));
     QVERIFY(sameIcon(form.windowIcon(), ":/folder-shared-connect.png"));
     QVERIFY(form.windowFlags().testFlag(Qt::FramelessWindowHint));

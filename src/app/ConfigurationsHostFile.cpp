@@ -1,0 +1,63 @@
+// The lock list file operations of Configurations: they need the platform's dialogs, so they
+// are built into the GUI library.
+#include "Configurations.h"
+
+#include "locks/LockListFile.h"
+#include "ui/FileDialogs.h"
+
+#include <QFile>
+#include <QSaveFile>
+
+namespace {
+
+const QString caption = QStringLiteral("IP Listendatei");
+const QString filter = QStringLiteral("*.csv");
+
+} // namespace
+
+QString Configurations::saveHostFile(QWidget *parent, const QStringList &hosts) {
+    const QString name = FileDialogs::saveFileName(parent, caption, loadHostDirectory(), filter);
+    if (name.isEmpty())
+        return QString();
+    if (const std::optional<QString> dir = LockListFile::directoryOf(name))
+        setLoadHostDirectory(*dir);
+
+    // Written beside the target and renamed over it only when complete: a failed save never
+    // leaves a truncated or damaged list behind.
+    const QByteArray bytes = LockListFile::write(hosts);
+    QSaveFile file(name);
+    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit()) {
+        file.cancelWriting();
+        FileDialogs::question(parent, caption,
+                              QStringLiteral("Die Datei konnte nicht gespeichert werden"),
+                              QMessageBox::Cancel);
+        return QString();
+    }
+    return name;
+}
+
+QStringList Configurations::loadHostFile(QWidget *parent) {
+    const QString name = FileDialogs::openFileName(parent, caption, loadHostDirectory(), filter);
+    if (name.isEmpty())
+        return {};
+    if (const std::optional<QString> dir = LockListFile::directoryOf(name))
+        setLoadHostDirectory(*dir);
+
+    QFile file(name);
+    if (!file.open(QIODevice::ReadOnly)) {
+        FileDialogs::question(parent, caption,
+                              QStringLiteral("Die Datei konnte nicht gelesen werden"),
+                              QMessageBox::Cancel);
+        return {};
+    }
+    // Piece by piece, so that a large file is never held in memory at once.
+    LockListFile::Reader reader;
+    char buffer[LockListFile::PieceLimit + 1];
+    for (;;) {
+        const qint64 length = file.readLine(buffer, sizeof buffer);
+        if (length <= 0)
+            break; // end of the file or a read error
+        reader.addPiece(QByteArray(buffer, length));
+    }
+    return QStringList{name} + reader.hosts();
+}
