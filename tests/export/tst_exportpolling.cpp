@@ -7,6 +7,7 @@
 #include "TestSupport.h"
 
 #include "api/LwTcpApi.h"
+#include "export/LockwardenOverviewPrinter.h"
 #include "export/OverviewDocument.h"
 #include "ui/lwMessageBox.h"
 
@@ -18,6 +19,14 @@
 using namespace ExportTest;
 using namespace ExportWindow;
 
+#if defined(__SANITIZE_THREAD__)
+// The stand-in box is started with QProcess while Qt's own threads run; the forked child only
+// calls exec, which ThreadSanitizer's default would refuse.
+extern "C" const char *__tsan_default_options() {
+    return "die_after_fork=0";
+}
+#endif
+
 class TestExportPolling : public QObject {
     Q_OBJECT
 
@@ -25,6 +34,7 @@ private Q_SLOTS:
     void initTestCase();
     void cleanupTestCase();
     void exportWhilePolling();
+    void workerWhileListsAreReplaced();
 
 private:
     LockboxSim m_sim;
@@ -115,6 +125,52 @@ void TestExportPolling::exportWhilePolling() {
                 .last();
         QCOMPARE(members.rows.size(), active);
     }
+}
+
+void TestExportPolling::workerWhileListsAreReplaced() {
+    // The export worker's reading step (a copy of each system's status block, record and
+    // cached list, then the document) run back to back on a pool thread, while every system's
+    // member list is read from its lock again and again and replaced in the cache. A final
+    // run of the whole worker writes the file.
+    QList<LockwardenConnection *> connections;
+    for (theLwConnection *record : std::as_const(m_window->connections))
+        connections << record->connection;
+    std::atomic<bool> stop{false};
+    std::atomic<int> builds{0};
+    std::atomic<int> incomplete{0};
+    QFuture<void> worker = QtConcurrent::run(QThreadPool::globalInstance(), [&] {
+        while (!stop.load()) {
+            QList<ExportLockSnapshot> systems;
+            for (const LockwardenConnection *c : std::as_const(connections))
+                systems << OverviewDocument::snapshot(*c);
+            // The lists stay cached while they are replaced: every system keeps its table.
+            if (OverviewDocument::build(systems).size() != 2 + 3 * 3)
+                ++incomplete;
+            ++builds;
+        }
+    });
+    QFuture<void> readers = QtConcurrent::run(QThreadPool::globalInstance(), [&] {
+        for (int round = 0; round < 3; ++round) {
+            for (LockwardenConnection *c : std::as_const(connections))
+                c->reloadMembers();
+        }
+    });
+    QTRY_VERIFY_WITH_TIMEOUT(readers.isFinished(), 120000);
+    stop = true;
+    QTRY_VERIFY_WITH_TIMEOUT(worker.isFinished(), 60000);
+    QVERIFY(builds.load() > 0);
+    QCOMPARE(incomplete.load(), 0);
+
+    QTemporaryDir dir;
+    LockwardenOverviewPrinter printer;
+    printer.format = LockwardenOverviewPrinter::Csv;
+    printer.fileName = dir.filePath("danach.csv");
+    QFuture<void> last =
+        QtConcurrent::run(QThreadPool::globalInstance(), [&] { printer.generate(connections); });
+    QTRY_VERIFY_WITH_TIMEOUT(last.isFinished(), 60000);
+    QVERIFY(printer.finished.load());
+    QVERIFY(!printer.failed);
+    QVERIFY(readAll(printer.fileName).startsWith("Lockwarden Export\t\n"));
 }
 
 QTEST_MAIN(TestExportPolling)
