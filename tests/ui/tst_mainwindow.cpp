@@ -27,6 +27,14 @@
 
 using namespace GuiDriver;
 
+#if defined(__SANITIZE_THREAD__)
+// The stand-in boxes are started with QProcess while Qt's own threads run; the forked child
+// only calls exec, which ThreadSanitizer's default would refuse.
+extern "C" const char *__tsan_default_options() {
+    return "die_after_fork=0";
+}
+#endif
+
 namespace {
 
 constexpr int Online = 30000; // guard for a fleet coming online over loopback
