@@ -17,9 +17,14 @@ void MemberDeletion::deleteSelected(lwStudioMainForm &window) {
         deactivateLockUser(window, first);
         return;
     }
-    const int kind = window.selectedConnection->item->kind;
+    theLwConnection *record = window.selectedConnection;
+    const int kind = record->item->kind;
     if (kind == lwTreeWidgetItem::KindLockOnline || kind == lwTreeWidgetItem::KindLockNew) {
-        window.removeLockSystem(window.selectedConnection);
+        // Nothing stays selected: taking the selected row out of the tree would otherwise
+        // move the selection to a neighbouring lock system.
+        window.ui->mainTree->setCurrentItem(nullptr);
+        window.ui->mainTree->clearSelection();
+        window.removeLockSystem(record);
         window.selectedConnection = nullptr;
         window.treeItemSelectionChanged();
     }

@@ -53,7 +53,7 @@ inline QString hostOf(quint16 port) {
 // Host specification of a box, its certificate pinned as the administrator would.
 inline QString pinnedHost(const LockboxSim &sim, int box) {
     Configurations::instance().setTrustedCertificate("127.0.0.1", sim.tlsPort(box),
-                                                     LockboxSim::certificateSha256());
+                                                     LockboxSim::certificateSha256().toHex());
     return hostOf(sim.tlsPort(box));
 }
 
@@ -96,6 +96,29 @@ inline bool settled(const lwStudioMainForm *w, const QList<bool> &expectOnline) 
             return false;
     }
     return true;
+}
+
+// What every lock system shows, for failure messages.
+inline QString describe(const lwStudioMainForm *w) {
+    QStringList parts;
+    for (const theLwConnection *record : w->connections) {
+        const LwLockStatus *s = record->connection->status();
+        parts << QStringLiteral("%1 [kind %2%3, ready %4, state %5%6%7: %8]")
+                     .arg(record->item->text(0))
+                     .arg(record->item->kind)
+                     .arg(record->item->isDisabled() ? ", greyed" : "")
+                     .arg(s->ready())
+                     .arg(s->state())
+                     .arg(s->changed.load() ? ", changed" : "")
+                     .arg(s->updating.load() ? ", updating" : "")
+                     .arg(GuiDriver::childTexts(record->item).join(QStringLiteral(" / ")));
+    }
+    return parts.join(QStringLiteral("; "));
+}
+
+// Waits until settled(); false after the guard.
+inline bool waitSettled(const lwStudioMainForm *w, const QList<bool> &expectOnline) {
+    return QTest::qWaitFor([&] { return settled(w, expectOnline); }, Online);
 }
 
 // Row of the tree (below `under`) showing `text`, or null.

@@ -158,10 +158,10 @@ QStringList TestLockUser::releases(int box) const {
 
 QStringList TestLockUser::commands(int box) const {
     QStringList out;
-    for (const QVariantList &r :
-         m_boxes.query(box, QStringLiteral("SELECT DVCMD, USERID FROM COMMANDS WHERE SEQ > %1 AND DVCMD <> 3 "
-                                           "ORDER BY SEQ")
-                                .arg(m_commandMark[box])))
+    for (const QVariantList &r : m_boxes.query(
+             box, QStringLiteral("SELECT DVCMD, USERID FROM COMMANDS WHERE SEQ > %1 AND DVCMD <> 3 "
+                                 "ORDER BY SEQ")
+                      .arg(m_commandMark[box])))
         out << r[0].toString() + ":" + r[1].toString();
     return out;
 }
@@ -179,8 +179,10 @@ std::unique_ptr<lwStudioMainForm> TestLockUser::openOnline(const QStringList &ho
                                                            const QList<bool> &expect) {
     storeHosts(hosts);
     auto w = openWindow(LockboxSim::AdminId, LockboxSim::adminPassword());
-    if (w && !QTest::qWaitFor([&] { return settled(w.get(), expect); }, Online))
+    if (w && !waitSettled(w.get(), expect)) {
+        qWarning("not settled: %s", qPrintable(describe(w.get())));
         return nullptr;
+    }
     return w;
 }
 
@@ -400,7 +402,7 @@ void TestLockUser::deleteLockUser() {
     QVERIFY(lockRow->isDisabled());
     QVERIFY(w->connections[0]->connection->status()->changed.load());
     w->pollTimer->start();
-    QVERIFY(QTest::qWaitFor([&] { return settled(w.get(), {true}); }, Online));
+    QVERIFY2(waitSettled(w.get(), {true}), qPrintable(describe(w.get())));
     QVERIFY(findRow(lockRow, rowText) == nullptr);
     QVERIFY(!lockRow->isDisabled());
 }
@@ -442,6 +444,7 @@ void TestLockUser::removeLockSystem() {
     QCOMPARE(w->rootItem->indexOfChild(box1->item), -1);
     QVERIFY(w->listChanged);
     QVERIFY(w->selectedConnection == nullptr);
+    QVERIFY(w->findChild<QTreeWidget *>("mainTree")->selectedItems().isEmpty());
     QCOMPARE(Configurations::instance().hostList(), QStringList({hosts[0], hosts[2]}));
     const QAbstractItemModel *settings = w->findChild<QTableView *>("tableViewConfig")->model();
     QCOMPARE(settings->columnCount(), 0); // the empty settings table

@@ -43,6 +43,11 @@ QString adminPassword(const LockboxSim &sim, int box) {
         .toString();
 }
 
+// Text of a lock system's status row.
+QString statusText(const QTreeWidgetItem *lockRow) {
+    return lockRow->childCount() > 0 ? lockRow->child(0)->text(0) : QString();
+}
+
 } // namespace
 
 class TestLoginCommands : public QObject {
@@ -117,7 +122,7 @@ void TestLoginCommands::passwordChange() {
     storeHosts({pinnedHost(m_boxes, 0), pinnedHost(m_boxes, 1), pinnedHost(m_boxes, 2)});
     auto w = openWindow(LockboxSim::AdminId, LockboxSim::adminPassword());
     QVERIFY(w);
-    QVERIFY(QTest::qWaitFor([&] { return settled(w.get(), {true, true, false}); }, Online));
+    QVERIFY2(waitSettled(w.get(), {true, true, false}), qPrintable(describe(w.get())));
 
     lwMessageBox::setNextAnswer(1); // "OK" to the question
     if (!error.isEmpty())
@@ -158,7 +163,7 @@ void TestLoginCommands::passwordChange() {
     w->contextReload();
     QVERIFY(first->item->isDisabled());
     QCOMPARE(first->connection->status()->login().password, newPassword);
-    QVERIFY(QTest::qWaitFor([&] { return settled(w.get(), {true, true, false}); }, Online));
+    QVERIFY2(waitSettled(w.get(), {true, true, false}), qPrintable(describe(w.get())));
     QCOMPARE(first->item->child(0)->text(0), QStringLiteral("Online: 4711"));
 }
 
@@ -197,7 +202,7 @@ void TestLoginCommands::offlineSystems() {
     storeHosts(hosts);
     auto w = openWindow(LockboxSim::AdminId, LockboxSim::adminPassword());
     QVERIFY(w);
-    QVERIFY(QTest::qWaitFor([&] { return settled(w.get(), expect); }, Online));
+    QVERIFY2(waitSettled(w.get(), expect), qPrintable(describe(w.get())));
 
     if (!message.isEmpty())
         lwMessageBox::setNextAnswer(answer >= 0 ? answer : 1);
@@ -234,7 +239,7 @@ void TestLoginCommands::loginAsOneSystem() {
     storeHosts({pinnedHost(m_boxes, 0), pinnedHost(m_boxes, 1)});
     auto w = openWindow(LockboxSim::AdminId, LockboxSim::adminPassword());
     QVERIFY(w);
-    QVERIFY(QTest::qWaitFor([&] { return settled(w.get(), {true, true}); }, Online));
+    QVERIFY2(waitSettled(w.get(), {true, true}), qPrintable(describe(w.get())));
     theLwConnection *other = w->connections[0];
     theLwConnection *target = w->connections[1];
     const bool accepted = status.startsWith("Online");
@@ -242,7 +247,8 @@ void TestLoginCommands::loginAsOneSystem() {
     select(w.get(), target->item);
     answerLogin(user, password);
     w->contextAnotherPassword();
-    QVERIFY(QTest::qWaitFor([&] { return settled(w.get(), {true, accepted}); }, Online));
+    QTRY_COMPARE_WITH_TIMEOUT(statusText(target->item), status, Online);
+    QVERIFY2(waitSettled(w.get(), {true, accepted}), qPrintable(describe(w.get())));
     QCOMPARE(target->item->child(0)->text(0), status);
     QCOMPARE(target->connection->status()->login().userNumber, user);
     QCOMPARE(other->item->child(0)->text(0), QStringLiteral("Online: 4711"));
@@ -258,7 +264,7 @@ void TestLoginCommands::loginAsOneSystem() {
     const LwLoginData login = target->connection->status()->login();
     QCOMPARE(login.userNumber, user);
     QCOMPARE(login.password, password);
-    QVERIFY(QTest::qWaitFor([&] { return settled(w.get(), {true, accepted}); }, Online));
+    QVERIFY2(waitSettled(w.get(), {true, accepted}), qPrintable(describe(w.get())));
     QCOMPARE(target->item->child(0)->text(0), status);
 }
 
@@ -267,7 +273,7 @@ void TestLoginCommands::newLoginDataForLaterSystems() {
     storeHosts({pinnedHost(m_boxes, 0)});
     auto w = openWindow(LockboxSim::AdminId, LockboxSim::adminPassword());
     QVERIFY(w);
-    QVERIFY(QTest::qWaitFor([&] { return settled(w.get(), {true}); }, Online));
+    QVERIFY2(waitSettled(w.get(), {true}), qPrintable(describe(w.get())));
 
     bool idLocked = false;
     QString shownId;
@@ -292,7 +298,7 @@ void TestLoginCommands::newLoginDataForLaterSystems() {
     QVERIFY(m_boxes.expireSessions(0));
     w->connections[0]->connection->api()->reconnect();
     w->addLockwarden(pinnedHost(m_boxes, 1));
-    QVERIFY(QTest::qWaitFor([&] { return settled(w.get(), {true, false}); }, Online));
+    QVERIFY2(waitSettled(w.get(), {true, false}), qPrintable(describe(w.get())));
     QCOMPARE(w->connections[0]->item->child(0)->text(0), QStringLiteral("Online: 4711"));
     QCOMPARE(childTexts(w->connections[1]->item), QStringList{"Falscher User / Passwort"});
 }
