@@ -140,16 +140,22 @@ StdRights Configurations::readStdRights() const {
     StdRights rights;
     {
         std::lock_guard locker(m_mutex);
-        for (int lock = 1; lock <= 3; ++lock) {
-            for (int right = 0; right < readableRightIds; ++right) {
-                bool ok = false;
-                const int value = m_settings->value(rightKey(right, lock)).toInt(&ok);
-                if (ok && value == 1)
-                    rights.rights[static_cast<size_t>(lock - 1)].append(right);
-            }
-        }
+        rights = stdRightsIn(*m_settings);
     }
     m_passwords->read(&rights.password);
+    return rights;
+}
+
+StdRights Configurations::stdRightsIn(const QSettings &settings) {
+    StdRights rights;
+    for (int lock = 1; lock <= 3; ++lock) {
+        for (int right = 0; right < readableRightIds; ++right) {
+            bool ok = false;
+            const int value = settings.value(rightKey(right, lock)).toInt(&ok);
+            if (ok && value == 1)
+                rights.rights[static_cast<size_t>(lock - 1)].append(right);
+        }
+    }
     return rights;
 }
 

@@ -54,6 +54,9 @@ public:
     // from an older version is moved into the credential store on reading.
     void saveStdRights(const StdRights &rights);
     StdRights readStdRights() const;
+    // The template's rights (right ids 0 to 98 per lock whose value reads as 1) found in
+    // `settings`; the password is left empty.
+    static StdRights stdRightsIn(const QSettings &settings);
     // The credential store holding the template's password (isPersistent() tells whether it
     // survives the session).
     StdPasswordStore &passwordStore() { return *m_passwords; }
