@@ -50,14 +50,14 @@ inline QString hostOf(quint16 port) {
     return QStringLiteral("127.0.0.1:%1").arg(port);
 }
 
-// Host specification of a box, its certificate pinned as the administrator would.
+// Host entry of a box, its certificate pinned as the administrator would.
 inline QString pinnedHost(const LockboxSim &sim, int box) {
     Configurations::instance().setTrustedCertificate("127.0.0.1", sim.tlsPort(box),
                                                      LockboxSim::certificateSha256().toHex());
     return hostOf(sim.tlsPort(box));
 }
 
-// Host specification of a loopback port nobody answers on.
+// Host entry of a loopback port nobody answers on.
 inline QString deadHost() {
     QTcpServer closed;
     if (!closed.listen(QHostAddress::LocalHost))
