@@ -1,0 +1,1 @@
+</data><data><row><c>1</c></row>

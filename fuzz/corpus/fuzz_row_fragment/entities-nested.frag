@@ -1,0 +1,1 @@
+<row><c>1</c><c>A &amp; B &lt;x&gt; &#228;&#x1F600;</c></row><row/><row><c/><c><i>in</i>ner</c></row>

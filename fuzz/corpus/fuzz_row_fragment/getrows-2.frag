@@ -1,0 +1,1 @@
+<row><c>10110</c><c>Fuß</c><c>Élodie</c></row><row><c>10113</c><c>Jäger</c><c>Lukas</c></row><row><c>10145</c><c>Hößl</c><c>Ömer</c></row><row><c>10171</c><c>Hoffmann</c><c>Hans-Jörg</c></row><row><c>10192</c><c>Müller</c><c>Bärbel</c></row>

@@ -1,0 +1,1 @@
+<row><c>4711</c><c>Administrator</c><c>Tresor</c></row><row><c>4712</c><c>Gast</c><c>Günther</c></row><row><c>10051</c><c>Müller</c><c>Jan</c></row><row><c>10079</c><c>O'Brien</c><c>Anna</c></row><row><c>10086</c><c>Böhm</c><c>Özlem</c></row>

@@ -1,0 +1,1 @@
+text<row>x<c>1</c>y</row>tail<![CDATA[<c>]]>
