@@ -2,7 +2,8 @@
 # Installs what is missing, builds and runs every test suite:
 #   1. the whole suite built with AddressSanitizer + UndefinedBehaviorSanitizer,
 #   2. the concurrency suites built with ThreadSanitizer.
-# Tests run offscreen against stand-in lock boxes on 127.0.0.1 and a private secret service.
+# Tests run offscreen against stand-in lock boxes on 127.0.0.1, each suite with its own
+# private secret service.
 set -euo pipefail
 cd "$(dirname "$0")"
 
@@ -21,7 +22,7 @@ configure() { # build dir, sanitizer
 run_ctest() { # build dir, ctest arguments…
     local dir=$1
     shift
-    ./scripts/with-keyring ctest --test-dir "$dir" --output-on-failure -j "$jobs" "$@"
+    ctest --test-dir "$dir" --output-on-failure -j "$jobs" "$@"
 }
 
 echo "== AddressSanitizer + UndefinedBehaviorSanitizer: every suite"
