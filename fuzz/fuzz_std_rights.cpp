@@ -4,6 +4,7 @@
 
 #include "app/Configurations.h"
 
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QSettings>
@@ -30,33 +31,32 @@ QTemporaryDir &privateDir() {
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
-    // A fresh file name each time: QSettings caches parsed files by name.
-    static quint64 counter = 0;
-    const QString fileName =
-        privateDir().filePath(QStringLiteral("settings-%1.conf").arg(++counter));
+    // One file name for every input, so QSettings's cache of parsed files stays one entry; a
+    // new modification time each time makes it read the file again.
+    static qint64 counter = 0;
+    const QString fileName = privateDir().filePath(QStringLiteral("settings.conf"));
     {
         QFile file(fileName);
-        LW_FUZZ_CHECK(file.open(QIODevice::WriteOnly));
+        LW_FUZZ_CHECK(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
         LW_FUZZ_CHECK(file.write(reinterpret_cast<const char *>(data), static_cast<qint64>(size)) ==
                       static_cast<qint64>(size));
+        LW_FUZZ_CHECK(file.setFileTime(QDateTime::fromSecsSinceEpoch(1'000'000'000 + ++counter),
+                                       QFileDevice::FileModificationTime));
     }
-    {
-        const QSettings settings(fileName, QSettings::IniFormat);
-        const StdRights rights = Configurations::stdRightsIn(settings);
-        LW_FUZZ_CHECK(rights.password.isEmpty());
-        for (size_t lock = 0; lock < rights.rights.size(); ++lock) {
-            const QList<int> &ids = rights.rights[lock];
-            for (qsizetype i = 0; i < ids.size(); ++i) {
-                // Right ids 0 to 98, ascending, each once, each set to 1 in the file.
-                LW_FUZZ_CHECK(ids.at(i) >= 0 && ids.at(i) <= 98);
-                LW_FUZZ_CHECK(i == 0 || ids.at(i - 1) < ids.at(i));
-                const QString key = QStringLiteral("stdRights/%1_%2").arg(ids.at(i)).arg(lock + 1);
-                LW_FUZZ_CHECK(settings.value(key).toInt() == 1);
-            }
+    const QSettings settings(fileName, QSettings::IniFormat);
+    const StdRights rights = Configurations::stdRightsIn(settings);
+    LW_FUZZ_CHECK(rights.password.isEmpty());
+    for (size_t lock = 0; lock < rights.rights.size(); ++lock) {
+        const QList<int> &ids = rights.rights[lock];
+        for (qsizetype i = 0; i < ids.size(); ++i) {
+            // Right ids 0 to 98, ascending, each once, each set to 1 in the file.
+            LW_FUZZ_CHECK(ids.at(i) >= 0 && ids.at(i) <= 98);
+            LW_FUZZ_CHECK(i == 0 || ids.at(i - 1) < ids.at(i));
+            const QString key = QStringLiteral("stdRights/%1_%2").arg(ids.at(i)).arg(lock + 1);
+            LW_FUZZ_CHECK(settings.value(key).toInt() == 1);
         }
-        // Reading twice gives the same template.
-        LW_FUZZ_CHECK(Configurations::stdRightsIn(settings).rights == rights.rights);
     }
-    QFile::remove(fileName);
+    // Reading twice gives the same template.
+    LW_FUZZ_CHECK(Configurations::stdRightsIn(settings).rights == rights.rights);
     return 0;
 }
