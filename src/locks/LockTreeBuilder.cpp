@@ -17,18 +17,9 @@ const QColor darkGreen(0, 128, 0, 255);
 lwTreeWidgetItem *userRow(LockwardenConnection *connection, lwTreeWidgetItem *lockRow,
                           const LockRowSnapshot::UserRow &user) {
     auto *item = new lwTreeWidgetItem;
-    const LockMember &m = user.member;
     item->kind = lwTreeWidgetItem::KindLockUser;
     item->connection = connection;
-    item->memberId = m.id;
-    item->lastName = m.lastName;
-    item->firstName = m.firstName;
-    item->title = m.title;
-    item->id = m.id;
-    item->lockUser = m.lockUser;
-    item->oneOpen = m.oneOpen;
-    item->active = m.active;
-    item->persNumber = m.persNumber;
+    item->setMember(user.member);
     item->lockItem = lockRow;
     item->setText(0, user.text);
     if (user.inControllerList)

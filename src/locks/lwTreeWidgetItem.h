@@ -24,6 +24,20 @@ public:
     lwTreeWidgetItem() = default;
     ~lwTreeWidgetItem() override;
 
+    // Copies a member's name and number fields into the row. Lock users and staff members share
+    // these leading fields, so both kinds of record fit.
+    template <typename Member> void setMember(const Member &m) {
+        memberId = m.id;
+        lastName = m.lastName;
+        firstName = m.firstName;
+        title = m.title;
+        id = m.id;
+        lockUser = m.lockUser;
+        oneOpen = m.oneOpen;
+        active = m.active;
+        persNumber = m.persNumber;
+    }
+
     int kind = KindRoot;
     LockwardenConnection *connection = nullptr;
     int memberId = 0;

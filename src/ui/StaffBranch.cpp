@@ -60,17 +60,8 @@ void StaffBranch::fillRows() {
             font.setBold(true);
             item->setFont(0, font);
         } else {
-            const OrvalisMember &m = node.member;
             item->kind = lwTreeWidgetItem::KindStaffMember;
-            item->memberId = m.id;
-            item->lastName = m.lastName;
-            item->firstName = m.firstName;
-            item->title = m.title;
-            item->id = m.id;
-            item->lockUser = m.lockUser;
-            item->oneOpen = m.oneOpen;
-            item->active = m.active;
-            item->persNumber = m.persNumber;
+            item->setMember(node.member);
         }
         items[i] = item;
     }
