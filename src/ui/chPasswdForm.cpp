@@ -1,7 +1,6 @@
 #include "chPasswdForm.h"
 #include "ui_chPasswdForm.h"
 
-#include <QMouseEvent>
 #include <QPushButton>
 
 chPasswdForm::chPasswdForm(qint64 userNumber) : ui(new Ui::chPasswdForm) {
@@ -26,12 +25,4 @@ chPasswdForm::~chPasswdForm() {
 chPasswdForm::Passwords chPasswdForm::passwords() const {
     return {ui->lineEditOldPassword->text(), ui->lineEditNewPassword->text(),
             ui->lineEditNewPassword2->text()};
-}
-
-void chPasswdForm::mousePressEvent(QMouseEvent *event) {
-    dragOffset = event->globalPosition().toPoint() - pos();
-}
-
-void chPasswdForm::mouseMoveEvent(QMouseEvent *event) {
-    move(event->globalPosition().toPoint() - dragOffset);
 }

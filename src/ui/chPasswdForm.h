@@ -1,7 +1,6 @@
 #pragma once
 
-#include <QDialog>
-#include <QPoint>
+#include "DraggableDialog.h"
 #include <QString>
 
 namespace Ui {
@@ -9,7 +8,7 @@ class chPasswdForm;
 }
 
 // Asks for the administrator's old password and the new one twice; frameless and draggable.
-class chPasswdForm : public QDialog {
+class chPasswdForm : public DraggableDialog {
     Q_OBJECT
 public:
     struct Passwords {
@@ -23,11 +22,6 @@ public:
 
     Passwords passwords() const;
 
-protected:
-    void mousePressEvent(QMouseEvent *event) override;
-    void mouseMoveEvent(QMouseEvent *event) override;
-
 private:
     Ui::chPasswdForm *ui;
-    QPoint dragOffset;
 };

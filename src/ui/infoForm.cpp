@@ -4,9 +4,7 @@
 #include "lwVersion.h"
 #include <QDesktopServices>
 
-#include <QMouseEvent>
-
-infoForm::infoForm() : ui(new Ui::infoForm), dragOffset(0, 0) {
+infoForm::infoForm() : ui(new Ui::infoForm) {
     ui->setupUi(this);
     setWindowFlags(Qt::FramelessWindowHint);
     setAttribute(Qt::WA_TranslucentBackground);
@@ -35,12 +33,4 @@ void infoForm::openHomepage() {
 
 void infoForm::openUpdatePage() {
     QDesktopServices::openUrl(updatePageUrl());
-}
-
-void infoForm::mousePressEvent(QMouseEvent *event) {
-    dragOffset = event->globalPosition().toPoint() - pos();
-}
-
-void infoForm::mouseMoveEvent(QMouseEvent *event) {
-    move(event->globalPosition().toPoint() - dragOffset);
 }

@@ -1,7 +1,6 @@
 #pragma once
 
-#include <QDialog>
-#include <QPoint>
+#include "DraggableDialog.h"
 #include <QUrl>
 
 namespace Ui {
@@ -9,7 +8,7 @@ class infoForm;
 }
 
 // The about box: logo, version, notices and links to the maker's pages. Frameless, draggable.
-class infoForm : public QDialog {
+class infoForm : public DraggableDialog {
     Q_OBJECT
 public:
     infoForm();
@@ -22,11 +21,6 @@ public Q_SLOTS:
     void openHomepage();
     void openUpdatePage();
 
-protected:
-    void mousePressEvent(QMouseEvent *event) override;
-    void mouseMoveEvent(QMouseEvent *event) override;
-
 private:
     Ui::infoForm *ui;
-    QPoint dragOffset;
 };

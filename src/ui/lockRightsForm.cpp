@@ -6,10 +6,10 @@
 #include "app/StdPasswordStore.h"
 #include "lwMessageBox.h"
 
-#include <QMouseEvent>
 #include <QPushButton>
 
-lockRightsForm::lockRightsForm(QWidget *parent) : QDialog(parent), ui(new Ui::lockRightsForm) {
+lockRightsForm::lockRightsForm(QWidget *parent)
+    : DraggableDialog(parent), ui(new Ui::lockRightsForm) {
     ui->setupUi(this);
     setWindowFlags(Qt::FramelessWindowHint | Qt::Dialog);
     setAttribute(Qt::WA_TranslucentBackground);
@@ -80,12 +80,4 @@ void lockRightsForm::accept() {
         box.exec();
     }
     QDialog::accept();
-}
-
-void lockRightsForm::mousePressEvent(QMouseEvent *event) {
-    dragOffset = event->globalPosition().toPoint() - pos();
-}
-
-void lockRightsForm::mouseMoveEvent(QMouseEvent *event) {
-    move(event->globalPosition().toPoint() - dragOffset);
 }

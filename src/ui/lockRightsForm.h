@@ -2,8 +2,7 @@
 
 #include "api/StdRights.h"
 
-#include <QDialog>
-#include <QPoint>
+#include "DraggableDialog.h"
 
 #include <array>
 
@@ -17,7 +16,7 @@ class lockRightsForm;
 // staff directory receives, and the initial web password. The rights go to the settings, the
 // password to the desktop's credential store; when no store is reachable the dialog says that
 // the password is kept for this session only.
-class lockRightsForm : public QDialog {
+class lockRightsForm : public DraggableDialog {
     Q_OBJECT
 public:
     explicit lockRightsForm(QWidget *parent = nullptr);
@@ -35,15 +34,10 @@ public Q_SLOTS:
     // Saves the template (always first), then warns about a password that is too short.
     void accept() override;
 
-protected:
-    void mousePressEvent(QMouseEvent *event) override;
-    void mouseMoveEvent(QMouseEvent *event) override;
-
 private:
     // Right ids offered per lock, in the order they are collected (1 is the admin box).
     static constexpr std::array<int, 8> lockRights{2, 3, 5, 6, 7, 8, 9, 10};
 
     Ui::lockRightsForm *ui;
     std::array<std::array<QCheckBox *, 3>, lockRights.size()> m_boxes{};
-    QPoint dragOffset;
 };

@@ -3,7 +3,6 @@
 
 #include "app/Configurations.h"
 
-#include <QMouseEvent>
 #include <QPushButton>
 
 loginForm::loginForm() : ui(new Ui::loginForm) {
@@ -54,12 +53,4 @@ void loginForm::baccept() {
 void loginForm::breject() {
     accepted = false;
     reject();
-}
-
-void loginForm::mousePressEvent(QMouseEvent *event) {
-    dragOffset = event->globalPosition().toPoint() - pos();
-}
-
-void loginForm::mouseMoveEvent(QMouseEvent *event) {
-    move(event->globalPosition().toPoint() - dragOffset);
 }

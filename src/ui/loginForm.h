@@ -1,7 +1,6 @@
 #pragma once
 
-#include <QDialog>
-#include <QPoint>
+#include "DraggableDialog.h"
 #include <QString>
 
 namespace Ui {
@@ -9,7 +8,7 @@ class loginForm;
 }
 
 // Asks for the administrator's user number and password; frameless and draggable.
-class loginForm : public QDialog {
+class loginForm : public DraggableDialog {
     Q_OBJECT
 public:
     struct LoginData {
@@ -29,13 +28,8 @@ public Q_SLOTS:
     void baccept();
     void breject();
 
-protected:
-    void mousePressEvent(QMouseEvent *event) override;
-    void mouseMoveEvent(QMouseEvent *event) override;
-
 private:
     Ui::loginForm *ui;
     bool accepted = false;
     bool rememberId = false;
-    QPoint dragOffset;
 };

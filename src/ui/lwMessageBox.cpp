@@ -2,7 +2,6 @@
 #include "ui_lwMessageBox.h"
 
 #include <QAbstractButton>
-#include <QMouseEvent>
 #include <QPixmap>
 #include <QPushButton>
 
@@ -25,7 +24,6 @@ lwMessageBox::lwMessageBox(const QString &header, const QString &message, int ic
     : ui(new Ui::lwMessageBox), m_header(header), m_message(message), m_icon(icon),
       m_buttons(buttons) {
     ui->setupUi(this);
-    dragOffset = QPoint(0, 0);
     setWindowFlags(Qt::FramelessWindowHint);
     setAttribute(Qt::WA_TranslucentBackground);
 
@@ -142,12 +140,4 @@ QList<lwMessageBox::Answered> lwMessageBox::takeAnswered() {
 void lwMessageBox::clearAnswers() {
     answerQueue().clear();
     answeredLog().clear();
-}
-
-void lwMessageBox::mousePressEvent(QMouseEvent *event) {
-    dragOffset = event->globalPosition().toPoint() - pos();
-}
-
-void lwMessageBox::mouseMoveEvent(QMouseEvent *event) {
-    move(event->globalPosition().toPoint() - dragOffset);
 }

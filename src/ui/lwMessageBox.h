@@ -1,8 +1,7 @@
 #pragma once
 
-#include <QDialog>
+#include "DraggableDialog.h"
 #include <QList>
-#include <QPoint>
 #include <QString>
 
 namespace Ui {
@@ -11,7 +10,7 @@ class lwMessageBox;
 
 // The console's one dialog for messages, questions, working indicators and progress: a
 // frameless grey panel with a large icon over its left edge, draggable anywhere.
-class lwMessageBox : public QDialog {
+class lwMessageBox : public DraggableDialog {
     Q_OBJECT
 public:
     enum MessageIcon : int {
@@ -55,13 +54,8 @@ public:
     static QList<Answered> takeAnswered();
     static void clearAnswers();
 
-protected:
-    void mousePressEvent(QMouseEvent *event) override;
-    void mouseMoveEvent(QMouseEvent *event) override;
-
 private:
     Ui::lwMessageBox *ui;
-    QPoint dragOffset;
     QString m_header;
     QString m_message;
     int m_icon;

@@ -1,6 +1,9 @@
 #include "lwStudioMainForm.h"
 #include "ui_lwStudioMainForm.h"
 
+#include "MemberDistribution.h"
+#include "StaffBranch.h"
+#include "addOrvalisForm.h"
 #include "api/LwTcpApi.h"
 #include "app/Configurations.h"
 #include "dockToolBar.h"
@@ -19,9 +22,6 @@
 #include "lwMessageBox.h"
 #include "lwVersion.h"
 #include "newLockwardenForm.h"
-#include "MemberDistribution.h"
-#include "StaffBranch.h"
-#include "addOrvalisForm.h"
 #include "util/Utils.h"
 
 // Lock user administration commands.

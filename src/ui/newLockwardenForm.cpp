@@ -1,11 +1,10 @@
 #include "newLockwardenForm.h"
 #include "ui_newLockwardenForm.h"
 
-#include <QMouseEvent>
 #include <QPushButton>
 
 newLockwardenForm::newLockwardenForm(QWidget *parent)
-    : QDialog(parent), ui(new Ui::newLockwardenForm) {
+    : DraggableDialog(parent), ui(new Ui::newLockwardenForm) {
     ui->setupUi(this);
     // Stays a dialog window (modal over its parent), only without a frame.
     setWindowFlags(Qt::Dialog | Qt::FramelessWindowHint);
@@ -31,12 +30,4 @@ void newLockwardenForm::baccept() {
 void newLockwardenForm::breject() {
     m_accepted = false;
     reject();
-}
-
-void newLockwardenForm::mousePressEvent(QMouseEvent *event) {
-    dragOffset = event->globalPosition().toPoint() - pos();
-}
-
-void newLockwardenForm::mouseMoveEvent(QMouseEvent *event) {
-    move(event->globalPosition().toPoint() - dragOffset);
 }

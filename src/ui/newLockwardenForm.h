@@ -1,7 +1,6 @@
 #pragma once
 
-#include <QDialog>
-#include <QPoint>
+#include "DraggableDialog.h"
 #include <QString>
 
 namespace Ui {
@@ -10,7 +9,7 @@ class newLockwardenForm;
 
 // Asks for the host ("host" or "host:port") of one lock system to add. Frameless grey panel with
 // the lock picture over its left edge, draggable anywhere like the message box.
-class newLockwardenForm : public QDialog {
+class newLockwardenForm : public DraggableDialog {
     Q_OBJECT
 public:
     explicit newLockwardenForm(QWidget *parent = nullptr);
@@ -24,12 +23,7 @@ public Q_SLOTS:
     void baccept();
     void breject();
 
-protected:
-    void mousePressEvent(QMouseEvent *event) override;
-    void mouseMoveEvent(QMouseEvent *event) override;
-
 private:
     Ui::newLockwardenForm *ui;
     bool m_accepted = false;
-    QPoint dragOffset;
 };
