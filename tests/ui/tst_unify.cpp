@@ -12,6 +12,14 @@
 using namespace AdminTest;
 using namespace GuiDriver;
 
+#if defined(__SANITIZE_THREAD__)
+// Child processes are started while Qt's own threads run; a forked child only calls exec, which
+// ThreadSanitizer's default would refuse.
+extern "C" const char *__tsan_default_options() {
+    return "die_after_fork=0";
+}
+#endif
+
 class TestUnify : public QObject {
     Q_OBJECT
 private Q_SLOTS:
