@@ -2,7 +2,7 @@
 // real secret service and nowhere in the settings files, session-only without a credential
 // store.
 //
-// The suite runs itself inside its own private secret service (scripts/with-keyring), so that
+// Like every suite, it runs inside its own private secret service (scripts/with-keyring), so
 // no other suite running at the same time sees or changes the template's password.
 #include "AdminTestSupport.h"
 
@@ -18,14 +18,12 @@
 #include <QProcess>
 #include <QToolButton>
 
-#include <unistd.h>
 
 using namespace AdminTest;
 using namespace GuiDriver;
 
 namespace {
 
-const char *const privateKeyringMarker = "LW_ADMIN_PRIVATE_KEYRING";
 const char *const noBusMarker = "LW_ADMIN_WITHOUT_SECRET_SERVICE";
 
 const QStringList allBoxes = [] {
@@ -299,20 +297,7 @@ void TestStdRights::childSessionOnly() {
     QVERIFY(again.sessionOnlyShown);
 }
 
-// Runs the suite inside its own private secret service unless it already is in one.
 int main(int argc, char **argv) {
-    if (!qEnvironmentVariableIsSet(privateKeyringMarker) &&
-        !qEnvironmentVariableIsSet(noBusMarker)) {
-        const QByteArray script = qgetenv("LW_SOURCE_DIR") + "/scripts/with-keyring";
-        qputenv(privateKeyringMarker, "1");
-        std::vector<char *> args{const_cast<char *>(script.constData())};
-        for (int i = 0; i < argc; ++i)
-            args.push_back(argv[i]);
-        args.push_back(nullptr);
-        execv(script.constData(), args.data());
-        qWarning("cannot run %s: the suite uses the session's secret service", script.constData());
-        qunsetenv(privateKeyringMarker);
-    }
     QApplication app(argc, argv);
     TestStdRights suite;
     QTEST_SET_MAIN_SOURCE_PATH
