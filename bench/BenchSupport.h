@@ -1,0 +1,97 @@
+#pragma once
+
+// Small helpers shared by the benchmarks: timing, order statistics, a GUI-thread heartbeat and
+// the result rows that bench/run collects into one table.
+//
+// Every result is printed as one Markdown table row starting with "| ":
+//     | measurement | figure | reference | ratio | goal | met |
+// Absolute times drift on a shared machine; the ratio against a reference measured in the same
+// run is what to compare between runs.
+
+#include <QElapsedTimer>
+#include <QObject>
+#include <QString>
+#include <QTimer>
+
+#include <algorithm>
+#include <cstdio>
+#include <limits>
+#include <vector>
+
+namespace Bench {
+
+inline double msSince(const QElapsedTimer &timer) {
+    return double(timer.nsecsElapsed()) / 1e6;
+}
+
+// Fastest of `runs` runs of `work`, in milliseconds.
+template <typename F> double bestMs(F &&work, int runs = 5) {
+    double best = std::numeric_limits<double>::max();
+    for (int r = 0; r < runs; ++r) {
+        QElapsedTimer timer;
+        timer.start();
+        work();
+        best = std::min(best, msSince(timer));
+    }
+    return best;
+}
+
+// The p-th quantile (0..1) of `values` by the nearest-rank rule.
+inline double quantile(std::vector<double> values, double p) {
+    if (values.empty()) {
+        return 0;
+    }
+    std::sort(values.begin(), values.end());
+    const size_t rank = size_t(std::max(1.0, p * double(values.size()) + 0.999999)) - 1;
+    return values[std::min(rank, values.size() - 1)];
+}
+
+inline QString ms(double value) {
+    return QString::number(value, 'f', value < 10 ? 3 : 1) + " ms";
+}
+
+inline QString ratio(double value) {
+    return QString::number(value, 'f', 2) + " ×";
+}
+
+// One result row. `reference` may be empty for figures that stand on their own.
+inline void row(const QString &measurement, const QString &figure, const QString &reference,
+                const QString &ratioText, const QString &goal, bool met) {
+    std::printf("| %s | %s | %s | %s | %s | %s |\n", qPrintable(measurement), qPrintable(figure),
+                qPrintable(reference.isEmpty() ? QStringLiteral("–") : reference),
+                qPrintable(ratioText.isEmpty() ? QStringLiteral("–") : ratioText), qPrintable(goal),
+                met ? "yes" : "**no**");
+    std::fflush(stdout);
+}
+
+// A 10 ms timer on the thread that creates it; worstGapMs() is the longest time between two
+// ticks (or since start) minus the interval, i.e. how late the thread's event loop ever was.
+class Heartbeat : public QObject {
+public:
+    Heartbeat() {
+        m_timer.setTimerType(Qt::PreciseTimer);
+        m_timer.setInterval(10);
+        QObject::connect(&m_timer, &QTimer::timeout, this, [this] { tick(); });
+    }
+    void start() {
+        m_worst = 0;
+        m_last.start();
+        m_timer.start();
+    }
+    void stop() {
+        tick();
+        m_timer.stop();
+    }
+    double worstLateMs() const { return std::max(0.0, m_worst - 10.0); }
+
+private:
+    void tick() {
+        m_worst = std::max(m_worst, msSince(m_last));
+        m_last.start();
+    }
+    QTimer m_timer;
+    QElapsedTimer m_last;
+    double m_worst = 0;
+};
+
+} // namespace Bench

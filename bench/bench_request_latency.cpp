@@ -1,0 +1,164 @@
+// Request latency of one lock system: the connection chain (hardware code, login, hardware
+// information, configuration record) followed by the controller list, five requests in all,
+// against a stand-in box that answers at once over TLS on loopback. 200 chains by the real
+// client, interleaved with 200 chains by a blocking raw-socket client that sends the same
+// requests on one kept-alive TLS connection and only looks for the session in the login reply.
+// The difference is what the client adds: URL building, the network manager, reply parsing and
+// the event-loop waits between requests.
+
+#include "BenchSupport.h"
+#include "LockboxSim.h"
+#include "TestSupport.h"
+#include "api/LwTcpApi.h"
+#include "app/Configurations.h"
+
+#include <QCoreApplication>
+#include <QSslConfiguration>
+#include <QSslSocket>
+#include <QUrl>
+
+namespace {
+
+constexpr int Runs = 200;
+
+// The same five requests over one blocking TLS socket.
+class RawClient {
+public:
+    bool open(quint16 port) {
+        QSslConfiguration config = QSslConfiguration::defaultConfiguration();
+        config.setCaCertificates({LockboxSim::certificate()});
+        m_socket.setSslConfiguration(config);
+        m_socket.connectToHostEncrypted(QStringLiteral("127.0.0.1"), port);
+        return m_socket.waitForEncrypted(5000);
+    }
+
+    // One chain; false when a reply did not come or the login gave no session.
+    bool chain() {
+        QByteArray body;
+        if (!get(QByteArray(), &body)) {
+            return false;
+        }
+        const QByteArray password = QUrl::toPercentEncoding(LockboxSim::adminPassword());
+        if (!get("session=&password=" + password +
+                     "&identnr=" + QByteArray::number(LockboxSim::AdminId) + "&cmd=11",
+                 &body)) {
+            return false;
+        }
+        const qsizetype from = body.indexOf("<session>");
+        const qsizetype to = body.indexOf("</session>");
+        if (from < 0 || to < from) {
+            return false;
+        }
+        const QByteArray session = "session=" + body.mid(from + 9, to - from - 9);
+        return get(session + "&cmd=9", &body) && get(session + "&cmd=10", &body) &&
+               get(session + "&cmd=14&dvcmd=3", &body);
+    }
+
+private:
+    bool get(const QByteArray &query, QByteArray *body) {
+        QByteArray request = "GET /lockwarden2.api";
+        if (!query.isEmpty()) {
+            request += '?' + query;
+        }
+        request += " HTTP/1.1\r\nHost: 127.0.0.1\r\nConnection: keep-alive\r\n\r\n";
+        m_socket.write(request);
+        qsizetype headerEnd = -1;
+        qsizetype length = -1;
+        for (;;) {
+            if (headerEnd < 0) {
+                headerEnd = m_buffer.indexOf("\r\n\r\n");
+                if (headerEnd >= 0) {
+                    const QByteArray head = m_buffer.left(headerEnd).toLower();
+                    const qsizetype at = head.indexOf("content-length:");
+                    if (at < 0) {
+                        return false;
+                    }
+                    length =
+                        head.mid(at + 15, head.indexOf('\r', at) - at - 15).trimmed().toLongLong();
+                    headerEnd += 4;
+                }
+            }
+            if (headerEnd >= 0 && m_buffer.size() >= headerEnd + length) {
+                *body = m_buffer.mid(headerEnd, length);
+                m_buffer.remove(0, headerEnd + length);
+                return true;
+            }
+            if (!m_socket.waitForReadyRead(5000)) {
+                return false;
+            }
+            m_buffer += m_socket.readAll();
+        }
+    }
+
+    QSslSocket m_socket;
+    QByteArray m_buffer;
+};
+
+} // namespace
+
+int main(int argc, char *argv[]) {
+    LwTest::isolateSettings();
+    QCoreApplication app(argc, argv);
+
+    LockboxSim sim;
+    LockboxSim::Options options;
+    options.transport = LockboxSim::Https;
+    if (!sim.start(options)) {
+        std::fprintf(stderr, "lockbox-sim: %s\n", qPrintable(sim.errorString()));
+        return 1;
+    }
+    Configurations::instance().setTrustedCertificate(QStringLiteral("127.0.0.1"), sim.tlsPort(),
+                                                     LockboxSim::certificateSha256().toHex());
+
+    LwLoginData login;
+    login.host = QStringLiteral("127.0.0.1");
+    login.port = sim.tlsPort();
+    login.userNumber = LockboxSim::AdminId;
+    login.password = LockboxSim::adminPassword();
+
+    LwTcpApi api;
+    auto clientChain = [&] {
+        api.startConnect(login);
+        api.waitForReply(20);
+        return api.status()->ready() && api.readControllerUserList() == 0;
+    };
+    RawClient raw;
+    if (!raw.open(sim.tlsPort())) {
+        std::fprintf(stderr, "raw client: no TLS connection\n");
+        return 1;
+    }
+    // The first chain of each pays for the TLS handshake; it is not counted.
+    if (!clientChain() || !raw.chain()) {
+        std::fprintf(stderr, "warm-up chain failed (state %d)\n", api.status()->state());
+        return 1;
+    }
+
+    std::vector<double> client;
+    std::vector<double> reference;
+    int failures = 0;
+    for (int run = 0; run < Runs; ++run) {
+        QElapsedTimer timer;
+        timer.start();
+        failures += clientChain() ? 0 : 1;
+        client.push_back(Bench::msSince(timer));
+        timer.start();
+        failures += raw.chain() ? 0 : 1;
+        reference.push_back(Bench::msSince(timer));
+    }
+    if (failures > 0) {
+        std::fprintf(stderr, "%d chains failed\n", failures);
+    }
+
+    const double median = Bench::quantile(client, 0.5);
+    const double p95 = Bench::quantile(client, 0.95);
+    const double refMedian = Bench::quantile(reference, 0.5);
+    const double refP95 = Bench::quantile(reference, 0.95);
+    Bench::row(QStringLiteral("5 · request chain (5 requests, TLS), median of %1").arg(Runs),
+               Bench::ms(median), Bench::ms(refMedian) + " raw socket",
+               Bench::ratio(median / refMedian), QStringLiteral("≤ 1.5 ms"),
+               median <= 1.5 && failures == 0);
+    Bench::row(QStringLiteral("5 · request chain, 95th percentile"), Bench::ms(p95),
+               Bench::ms(refP95) + " raw socket", Bench::ratio(p95 / refP95),
+               QStringLiteral("≤ 3 ms"), p95 <= 3.0 && failures == 0);
+    return 0;
+}

@@ -1,0 +1,92 @@
+// Staff import: the staff directory stand-in's page with 25,000 and then 50,000 staff (one
+// INSERT line per person) is fetched once over loopback, then turned into member records
+// (page scanner plus row conversion) and timed against a plain linear scan of the same bytes
+// (indexOf over every row end). A linear importer keeps its ratio to the scan flat, and its own
+// time roughly doubles from 25,000 to 50,000.
+
+#include "BenchSupport.h"
+#include "StaffdirSim.h"
+#include "TestSupport.h"
+#include "staff/OrvalisPageParser.h"
+#include "staff/OrvalisRowConverter.h"
+
+#include <QCoreApplication>
+#include <QEventLoop>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QUrl>
+#include <QUrlQuery>
+
+namespace {
+
+const char *const Auth = "tqwzrkmJdLoX"; // the stand-in's default access value
+
+// The member page as the console asks for it, every row (active or not), so the page holds one
+// line per generated person.
+QByteArray fetchPage(quint16 port) {
+    QByteArray url = "http://127.0.0.1:" + QByteArray::number(port) +
+                     "/system/sql.jsp?limit=0&auth=" + Auth + "&sqlTxt=" +
+                     QUrl::toPercentEncoding(QStringLiteral(
+                         "SELECT LASTNAME, FIRSTNAME, TITLE, ID, ONEOPEN, ACTIVE, PERSNUMBER "
+                         "FROM MEMBERS"));
+    QNetworkAccessManager manager;
+    QNetworkReply *reply = manager.get(QNetworkRequest(QUrl::fromEncoded(url)));
+    QEventLoop loop;
+    QObject::connect(reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);
+    loop.exec();
+    const QByteArray page = reply->readAll();
+    reply->deleteLater();
+    return page;
+}
+
+} // namespace
+
+int main(int argc, char *argv[]) {
+    QCoreApplication app(argc, argv);
+
+    double previous = 0;
+    double previousRatio = 0;
+    for (const int staff : {25000, 50000}) {
+        LwTest::StaffdirSim sim;
+        if (!sim.start({QStringLiteral("--staff"), QString::number(staff)})) {
+            std::fprintf(stderr, "staffdir-sim: %s\n", qPrintable(sim.errorString()));
+            return 1;
+        }
+        const QByteArray page = fetchPage(sim.port());
+        sim.stop();
+
+        qsizetype records = 0;
+        const double importMs = Bench::bestMs([&] {
+            OrvalisPageParser parser;
+            parser.parse(page);
+            QHash<int, OrvalisMember> members;
+            OrvalisRowConverter::addMembers(parser.rows(), &members);
+            records = members.size();
+        });
+        qsizetype rowEnds = 0;
+        const double scanMs = Bench::bestMs([&] {
+            rowEnds = 0;
+            for (qsizetype at = page.indexOf(")\n"); at >= 0; at = page.indexOf(")\n", at + 2)) {
+                ++rowEnds;
+            }
+        });
+        const double ratio = importMs / std::max(scanMs, 1e-6);
+        Bench::row(QStringLiteral("3 · staff import, %1 staff (%2 records, %3 MB page)")
+                       .arg(staff)
+                       .arg(records)
+                       .arg(double(page.size()) / 1e6, 0, 'f', 1),
+                   Bench::ms(importMs),
+                   Bench::ms(scanMs) + QStringLiteral(" indexOf scan (%1 rows)").arg(rowEnds),
+                   Bench::ratio(ratio), QStringLiteral("≤ 5 ×"), ratio <= 5.0);
+        if (previous > 0) {
+            const double growth = importMs / previous;
+            Bench::row(QStringLiteral("3 · staff import, time(50k) / time(25k)"),
+                       Bench::ratio(growth),
+                       Bench::ratio(ratio / previousRatio) + " change of the ratio to the scan",
+                       QString(), QStringLiteral("≤ 2.3 ×"), growth <= 2.3);
+        }
+        previous = importMs;
+        previousRatio = ratio;
+    }
+    return 0;
+}
