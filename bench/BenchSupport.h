@@ -9,6 +9,7 @@
 // run is what to compare between runs.
 
 #include <QElapsedTimer>
+#include <QFile>
 #include <QObject>
 #include <QString>
 #include <QTimer>
@@ -52,6 +53,21 @@ inline QString ms(double value) {
 
 inline QString ratio(double value) {
     return QString::number(value, 'f', 2) + " ×";
+}
+
+// A field of /proc/self/status as a number ("Threads", "VmHWM" in kB), or -1.
+inline qint64 processStatus(const char *field) {
+    QFile file(QStringLiteral("/proc/self/status"));
+    if (!file.open(QIODevice::ReadOnly)) {
+        return -1;
+    }
+    const QByteArray key = QByteArray(field) + ':';
+    for (const QByteArray &line : file.readAll().split('\n')) {
+        if (line.startsWith(key)) {
+            return line.mid(key.size()).trimmed().split(' ').value(0).toLongLong();
+        }
+    }
+    return -1;
 }
 
 // One result row. `reference` may be empty for figures that stand on their own.

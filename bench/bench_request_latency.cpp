@@ -160,5 +160,9 @@ int main(int argc, char *argv[]) {
     Bench::row(QStringLiteral("5 · request chain, 95th percentile"), Bench::ms(p95),
                Bench::ms(refP95) + " raw socket", Bench::ratio(p95 / refP95),
                QStringLiteral("≤ 3 ms"), p95 <= 3.0 && failures == 0);
+    // One client, one network manager: how many threads the process runs with it.
+    const qint64 threads = Bench::processStatus("Threads");
+    Bench::row(QStringLiteral("5 · threads of the process with one client"),
+               QString::number(threads), QString(), QString(), QStringLiteral("informative"), true);
     return 0;
 }
