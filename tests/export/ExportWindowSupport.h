@@ -3,13 +3,13 @@
 // Drives the real main window for the export suites: answering the start-up login and the
 // export's file dialog, storing a fleet of stand-in boxes, waiting until they are online.
 
+#include "GuiDriver.h"
 #include "LockboxSim.h"
 
 #include "api/LwLockStatus.h"
 #include "app/Configurations.h"
 #include "locks/LockwardenConnection.h"
 #include "locks/theLwConnection.h"
-#include "ui/loginForm.h"
 #include "ui/lwStudioMainForm.h"
 
 #include <QApplication>
@@ -28,20 +28,7 @@
 
 namespace ExportWindow {
 
-// Runs `act` on the next modal dialog of type T once it is open.
-template <typename T> void whenModal(std::function<void(T *)> act) {
-    auto *timer = new QTimer;
-    timer->setInterval(5);
-    QObject::connect(timer, &QTimer::timeout, [timer, act] {
-        auto *dialog = qobject_cast<T *>(QApplication::activeModalWidget());
-        if (!dialog)
-            return;
-        timer->stop();
-        timer->deleteLater();
-        act(dialog);
-    });
-    timer->start();
-}
+using GuiDriver::whenModal;
 
 // Stores boxes [0, n) of `sim` as the window's lock list, their certificates pinned, plus
 // `extraHosts` (e.g. a host nobody answers on).
@@ -61,19 +48,8 @@ inline void storeFleet(const LockboxSim &sim, int n, const QStringList &extraHos
 
 // Builds the main window as main() does, logging in as the stand-in's administrator.
 inline std::unique_ptr<lwStudioMainForm> openWindow() {
-    whenModal<loginForm>([](loginForm *form) {
-        form->findChild<QLineEdit *>(QStringLiteral("lineEditUserId"))
-            ->setText(QString::number(LockboxSim::AdminId));
-        form->findChild<QLineEdit *>(QStringLiteral("lineEditPassword"))
-            ->setText(LockboxSim::adminPassword());
-        auto *box = form->findChild<QDialogButtonBox *>(QStringLiteral("buttonBox"));
-        QTest::mouseClick(box->button(QDialogButtonBox::Ok), Qt::LeftButton);
-    });
-    auto window = std::make_unique<lwStudioMainForm>(qApp);
-    if (window->startupCancelled())
-        return nullptr;
-    window->show();
-    if (!QTest::qWaitForWindowExposed(window.get()))
+    auto window = GuiDriver::openWindow(LockboxSim::AdminId, LockboxSim::adminPassword());
+    if (window && window->startupCancelled())
         return nullptr;
     return window;
 }
