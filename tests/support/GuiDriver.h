@@ -75,6 +75,25 @@ inline lwTreeWidgetItem *row(QTreeWidgetItem *item) {
     return static_cast<lwTreeWidgetItem *>(item);
 }
 
+// A named widget of the window; a missing one ends the suite at once.
+template <typename T> T *part(QObject *window, const char *name) {
+    T *found = window->findChild<T *>(QString::fromLatin1(name));
+    if (!found)
+        qFatal("no %s in the window", name);
+    return found;
+}
+
+// Row of the tree (below `under`, at any depth) showing `text`, or null.
+inline lwTreeWidgetItem *findRow(QTreeWidgetItem *under, const QString &text) {
+    for (int i = 0; i < under->childCount(); ++i) {
+        if (under->child(i)->text(0) == text)
+            return row(under->child(i));
+        if (lwTreeWidgetItem *found = findRow(under->child(i), text))
+            return found;
+    }
+    return nullptr;
+}
+
 inline QStringList childTexts(const QTreeWidgetItem *item) {
     QStringList texts;
     for (int i = 0; i < item->childCount(); ++i)

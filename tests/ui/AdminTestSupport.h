@@ -121,16 +121,7 @@ inline bool waitSettled(const lwStudioMainForm *w, const QList<bool> &expectOnli
     return QTest::qWaitFor([&] { return settled(w, expectOnline); }, Online);
 }
 
-// Row of the tree (below `under`) showing `text`, or null.
-inline lwTreeWidgetItem *findRow(QTreeWidgetItem *under, const QString &text) {
-    for (int i = 0; i < under->childCount(); ++i) {
-        if (under->child(i)->text(0) == text)
-            return GuiDriver::row(under->child(i));
-        if (lwTreeWidgetItem *found = findRow(under->child(i), text))
-            return found;
-    }
-    return nullptr;
-}
+using GuiDriver::findRow;
 
 // Selects a row as the user does (the window's selection slot runs).
 inline void select(lwStudioMainForm *w, QTreeWidgetItem *item) {

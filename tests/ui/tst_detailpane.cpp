@@ -25,23 +25,6 @@ namespace {
 
 constexpr int Online = 30000; // guard for the box coming online over loopback
 
-template <typename T> T *part(QObject *window, const char *name) {
-    T *found = window->findChild<T *>(QString::fromLatin1(name));
-    if (!found)
-        qFatal("no %s in the main window", name);
-    return found;
-}
-
-lwTreeWidgetItem *findRow(QTreeWidgetItem *under, const QString &text) {
-    for (int i = 0; i < under->childCount(); ++i) {
-        if (under->child(i)->text(0) == text)
-            return row(under->child(i));
-        if (lwTreeWidgetItem *found = findRow(under->child(i), text))
-            return found;
-    }
-    return nullptr;
-}
-
 // The lines of the lock user page as shown, without the empty ones.
 QStringList pageLines(lwStudioMainForm *w) {
     QStringList lines =

@@ -30,13 +30,6 @@ using namespace GuiDriver;
 
 namespace {
 
-template <typename T> T *part(QObject *window, const char *name) {
-    T *found = window->findChild<T *>(QString::fromLatin1(name));
-    if (!found)
-        qFatal("no %s in the window", name);
-    return found;
-}
-
 void click(lwStudioMainForm *w, const char *button) {
     QTest::mouseClick(part<QToolButton>(w, button), Qt::LeftButton);
 }

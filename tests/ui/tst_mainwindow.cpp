@@ -40,13 +40,6 @@ namespace {
 constexpr int Online = 30000; // guard for a fleet coming online over loopback
 
 // A widget or action of the window by its object name.
-template <typename T> T *part(QObject *window, const char *name) {
-    T *found = window->findChild<T *>(QString::fromLatin1(name));
-    if (!found)
-        qFatal("no %s in the main window", name);
-    return found;
-}
-
 bool sameIcon(const QIcon &icon, const QString &path) {
     return !icon.isNull() && icon.pixmap(16).toImage() == QIcon(path).pixmap(16).toImage();
 }
@@ -92,16 +85,6 @@ bool allPolled(lwStudioMainForm *w, bool withUsers) {
             return false;
     }
     return true;
-}
-
-lwTreeWidgetItem *findRow(QTreeWidgetItem *under, const QString &text) {
-    for (int i = 0; i < under->childCount(); ++i) {
-        if (under->child(i)->text(0) == text)
-            return row(under->child(i));
-        if (lwTreeWidgetItem *found = findRow(under->child(i), text))
-            return found;
-    }
-    return nullptr;
 }
 
 // Opens the tree's context menu on `item` and returns the entries it offered ("<none>" when
