@@ -119,7 +119,7 @@ lwStudioMainForm::lwStudioMainForm(QApplication *app) : ui(new Ui::lwStudioMainF
 
     const QString staffHost = Configurations::instance().orvalisHost();
     if (!staffHost.isEmpty())
-        loadStaffBranch(staffHost);
+        buildStaffTree(staffHost);
 }
 
 lwStudioMainForm::~lwStudioMainForm() {
@@ -524,10 +524,6 @@ void lwStudioMainForm::contextTrustCertificate() {
 void lwStudioMainForm::showInfo() {
     infoForm info;
     info.exec();
-}
-
-void lwStudioMainForm::loadStaffBranch(const QString &host) {
-    buildStaffTree(host);
 }
 
 void lwStudioMainForm::buildStaffTree(const QString &host) {

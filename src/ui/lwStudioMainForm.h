@@ -105,7 +105,6 @@ protected:
 
 private:
     void connectCommands();
-    void loadStaffBranch(const QString &host);
     void finishUpdate(theLwConnection *record, const LockRowSnapshot &snap);
     void showLockSystemMenu(const QPoint &globalPos);
 
