@@ -2,7 +2,6 @@
 #include "app/Configurations.h"
 #include "app/StdPasswordStore.h"
 
-#include <QDirIterator>
 #include <QFile>
 #include <QProcess>
 #include <QSettings>
@@ -22,14 +21,7 @@ QSettings &store() {
 // Every byte the settings directory holds, to prove that no password landed in a file.
 QByteArray allSettingsBytes() {
     store().sync();
-    QByteArray bytes;
-    QDirIterator files(LwTest::isolateSettings(), QDir::Files, QDirIterator::Subdirectories);
-    while (files.hasNext()) {
-        QFile file(files.next());
-        if (file.open(QIODevice::ReadOnly))
-            bytes += file.readAll();
-    }
-    return bytes;
+    return LwTest::isolatedSettingsBytes();
 }
 
 QString readWithFreshStore(int *result = nullptr) {

@@ -1,5 +1,7 @@
 #include "TestSupport.h"
 
+#include <QDirIterator>
+#include <QFile>
 #include <QSettings>
 #include <QTemporaryDir>
 #include <QtGlobal>
@@ -13,8 +15,23 @@ QString isolateSettings() {
     return dir.path();
 }
 
-QString simDirectory() { return qEnvironmentVariable("LW_SIM_DIR"); }
+QByteArray isolatedSettingsBytes() {
+    QByteArray bytes;
+    QDirIterator files(isolateSettings(), QDir::Files, QDirIterator::Subdirectories);
+    while (files.hasNext()) {
+        QFile file(files.next());
+        if (file.open(QIODevice::ReadOnly))
+            bytes += file.readAll();
+    }
+    return bytes;
+}
 
-QString sourceDirectory() { return qEnvironmentVariable("LW_SOURCE_DIR"); }
+QString simDirectory() {
+    return qEnvironmentVariable("LW_SIM_DIR");
+}
+
+QString sourceDirectory() {
+    return qEnvironmentVariable("LW_SOURCE_DIR");
+}
 
 } // namespace LwTest

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QByteArray>
 #include <QString>
 
 namespace LwTest {
@@ -8,6 +9,10 @@ namespace LwTest {
 // directory (removed at exit), so tests never read or write a developer's real settings.
 // Call before the first settings object is created. Returns the directory.
 QString isolateSettings();
+
+// Every byte of every file in the isolated settings directory (sync the settings first), so a
+// test can prove that a secret never landed in a settings file.
+QByteArray isolatedSettingsBytes();
 
 // Directory holding the built stand-ins (lockbox-sim, staffdir-sim).
 QString simDirectory();

@@ -12,12 +12,10 @@
 #include "ui/lockRightsForm.h"
 
 #include <QCheckBox>
-#include <QDirIterator>
 #include <QLabel>
 #include <QLineEdit>
 #include <QProcess>
 #include <QToolButton>
-
 
 using namespace AdminTest;
 using namespace GuiDriver;
@@ -59,14 +57,7 @@ QStringList storedTemplate() {
 // Every byte of the isolated settings directory.
 QByteArray allSettingsBytes() {
     Configurations::instance().settings().sync();
-    QByteArray bytes;
-    QDirIterator files(LwTest::isolateSettings(), QDir::Files, QDirIterator::Subdirectories);
-    while (files.hasNext()) {
-        QFile file(files.next());
-        if (file.open(QIODevice::ReadOnly))
-            bytes += file.readAll();
-    }
-    return bytes;
+    return LwTest::isolatedSettingsBytes();
 }
 
 QString storedPassword() {
