@@ -1,8 +1,10 @@
 // The standard rights template read back from a settings file: the input is written as an INI
-// file into a private directory and read through QSettings, as the console reads its own file.
+// file into a private directory, checked and read through QSettings, as the console reads its
+// own file.
 #include "FuzzCheck.h"
 
 #include "app/Configurations.h"
+#include "app/SettingsFileCheck.h"
 
 #include <QDateTime>
 #include <QDir>
@@ -43,6 +45,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
         LW_FUZZ_CHECK(file.setFileTime(QDateTime::fromSecsSinceEpoch(1'000'000'000 + ++counter),
                                        QFileDevice::FileModificationTime));
     }
+    LW_FUZZ_CHECK(SettingsFileCheck::repair(fileName) >= 0);
     const QSettings settings(fileName, QSettings::IniFormat);
     const StdRights rights = Configurations::stdRightsIn(settings);
     LW_FUZZ_CHECK(rights.password.isEmpty());

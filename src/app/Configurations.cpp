@@ -1,5 +1,6 @@
 #include "Configurations.h"
 
+#include "SettingsFileCheck.h"
 #include "StdPasswordStore.h"
 
 #include <QSettings>
@@ -33,7 +34,20 @@ QString certificateKey(const QString &host, int port) {
 
 Configurations::Configurations()
     : m_settings(new QSettings(organisationName, applicationName)),
-      m_passwords(new StdPasswordStore) {}
+      m_passwords(new StdPasswordStore) {
+    // QSettings has only taken in the file's text so far; values are decoded on first read.
+    // A foreign serialised entry is taken out before that, and the file is read again.
+    const int dropped = SettingsFileCheck::repair(m_settings->fileName());
+    if (dropped > 0) {
+        qWarning("Settings: %d damaged entries removed from %s (original kept as %s)", dropped,
+                 qPrintable(m_settings->fileName()),
+                 qPrintable(SettingsFileCheck::backupName(m_settings->fileName())));
+        m_settings->sync();
+    } else if (dropped < 0) {
+        qWarning("Settings: %s holds damaged entries and cannot be rewritten",
+                 qPrintable(m_settings->fileName()));
+    }
+}
 
 Configurations::~Configurations() {
     delete m_passwords;
