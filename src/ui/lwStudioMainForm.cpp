@@ -45,10 +45,26 @@
 #include <QTimer>
 #include <QtConcurrent>
 
+#include <chrono>
+#include <ctime>
+
 namespace {
 
 // At most this many polling workers run at once.
 constexpr int maxWorkers = 6;
+
+qint64 steadyNs() {
+    return std::chrono::duration_cast<std::chrono::nanoseconds>(
+               std::chrono::steady_clock::now().time_since_epoch())
+        .count();
+}
+
+// CPU time the calling thread has used.
+qint64 threadCpuNs() {
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return qint64(now.tv_sec) * 1000000000 + now.tv_nsec;
+}
 
 } // namespace
 
@@ -289,9 +305,27 @@ void lwStudioMainForm::update() {
         int peak = m_peakWorkers.load();
         while (running > peak && !m_peakWorkers.compare_exchange_weak(peak, running)) {
         }
-        (void)QtConcurrent::run(QThreadPool::globalInstance(),
-                                [this, record] { updateLockwarden(record); });
+        const qint64 queuedAt = steadyNs();
+        (void)QtConcurrent::run(QThreadPool::globalInstance(), [this, record, queuedAt] {
+            const qint64 startedAt = steadyNs();
+            const qint64 cpuAt = threadCpuNs();
+            updateLockwarden(record);
+            m_workerCpuNs += threadCpuNs() - cpuAt;
+            m_workerRunningNs += steadyNs() - startedAt;
+            m_workerQueuedNs += startedAt - queuedAt;
+            ++m_workerRuns;
+        });
     }
+}
+
+lwStudioMainForm::PollWorkerStats lwStudioMainForm::pollWorkerStats() const {
+    PollWorkerStats stats;
+    stats.runs = m_workerRuns.load();
+    stats.peak = m_peakWorkers.load();
+    stats.queuedNs = m_workerQueuedNs.load();
+    stats.runningNs = m_workerRunningNs.load();
+    stats.cpuNs = m_workerCpuNs.load();
+    return stats;
 }
 
 void lwStudioMainForm::updateLockwarden(theLwConnection *record) {

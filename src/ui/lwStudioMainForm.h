@@ -53,6 +53,19 @@ public:
     int peakWorkers() const { return m_peakWorkers.load(); }
     int workerOverlaps() const { return m_workerOverlaps.load(); }
 
+    // What the polling workers cost so far, summed over all runs: time from being started
+    // until a pool thread took them (queued), time on the pool thread (running) and the CPU
+    // time of that thread while it ran. Running time without CPU time is time a pool thread
+    // sat waiting for the lock's replies.
+    struct PollWorkerStats {
+        int runs = 0;
+        int peak = 0;
+        qint64 queuedNs = 0;
+        qint64 runningNs = 0;
+        qint64 cpuNs = 0;
+    };
+    PollWorkerStats pollWorkerStats() const;
+
     Ui::lwStudioMainForm *ui;
     QTimer *pollTimer = nullptr;
     lwTreeWidgetItem *rootItem = nullptr;
@@ -113,4 +126,8 @@ private:
     QStandardItemModel *m_settingsModel = nullptr;
     std::atomic<int> m_peakWorkers{0};
     std::atomic<int> m_workerOverlaps{0};
+    std::atomic<int> m_workerRuns{0};
+    std::atomic<qint64> m_workerQueuedNs{0};
+    std::atomic<qint64> m_workerRunningNs{0};
+    std::atomic<qint64> m_workerCpuNs{0};
 };

@@ -1,0 +1,396 @@
+// Fleet start-up: 300 lock systems on one stand-in process (HTTPS, consecutive ports, 200
+// members each). The figure is the time from the real main window's start (offscreen, the
+// fleet as its stored lock list, the start-up login answered at once) until every system's row
+// shows "Online" and its "Benutzer" group holds all of the box's active members. Meanwhile a
+// 10 ms heartbeat on the GUI thread records how late the event loop ever was, another thread
+// samples the process's thread count, and the pool workers report how long they waited for a
+// pool thread, how long they ran and how much of that was CPU time.
+//
+// References in the same run, both issuing exactly the requests the console sends per system
+// (FleetRequestChain) for all 300 systems at once:
+//   (a) one QNetworkAccessManager, replies read with QXmlStreamReader;
+//   (b) one non-blocking, kept-alive TLS socket per system, event-driven on one thread.
+// The stand-in's request counters prove that the three sent the same number of requests.
+
+#include "BenchSupport.h"
+#include "FleetRequestChain.h"
+#include "GuiDriver.h"
+#include "LockboxSim.h"
+#include "TestSupport.h"
+#include "api/LwLockStatus.h"
+#include "app/Configurations.h"
+#include "locks/LockwardenConnection.h"
+#include "locks/lwTreeWidgetItem.h"
+#include "locks/theLwConnection.h"
+#include "ui/lwStudioMainForm.h"
+
+#include <QApplication>
+#include <QEventLoop>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QNetworkRequest>
+#include <QSslConfiguration>
+#include <QSslSocket>
+#include <QThreadPool>
+#include <QTimer>
+
+#include <atomic>
+#include <chrono>
+#include <memory>
+#include <thread>
+
+namespace {
+
+constexpr int Systems = 300;
+constexpr int Members = 200;
+// Nothing here should take long; a run that does is reported as failed, not waited out.
+constexpr int LimitMs = 300000;
+
+QSslConfiguration trustingSim() {
+    QSslConfiguration config = QSslConfiguration::defaultConfiguration();
+    config.setCaCertificates({LockboxSim::certificate()});
+    return config;
+}
+
+// Runs the event loop until `done()` or the limit; false on the limit.
+template <typename F> bool spinUntil(F &&done, int limitMs = LimitMs) {
+    QElapsedTimer clock;
+    clock.start();
+    QEventLoop loop;
+    QTimer check;
+    QObject::connect(&check, &QTimer::timeout, &loop, [&] {
+        if (done() || clock.elapsed() > limitMs)
+            loop.quit();
+    });
+    check.start(1);
+    if (!done())
+        loop.exec();
+    return done();
+}
+
+// Samples /proc/self/status "Threads" every 2 ms on its own thread (not counted).
+class ThreadSampler {
+public:
+    ThreadSampler()
+        : m_thread([this] {
+              while (!m_stop.load()) {
+                  const qint64 n = Bench::processStatus("Threads") - 1;
+                  if (n > m_peak.load())
+                      m_peak.store(n);
+                  std::this_thread::sleep_for(std::chrono::milliseconds(2));
+              }
+          }) {}
+    ~ThreadSampler() { stop(); }
+    qint64 stop() {
+        m_stop.store(true);
+        if (m_thread.joinable())
+            m_thread.join();
+        return m_peak.load();
+    }
+
+private:
+    std::atomic<bool> m_stop{false};
+    std::atomic<qint64> m_peak{0};
+    std::thread m_thread;
+};
+
+struct FleetResult {
+    double ms = 0;
+    int failed = 0;
+    int requests = 0;
+};
+
+// Reference (a): one network manager, every system's chain in flight at once.
+FleetResult runManagerReference(const LockboxSim &sim) {
+    QNetworkAccessManager manager;
+    const QSslConfiguration config = trustingSim();
+    std::vector<FleetRequestChain> chains(
+        Systems, FleetRequestChain(LockboxSim::AdminId, LockboxSim::adminPassword()));
+    int open = Systems;
+    FleetResult result;
+    std::function<void(int)> send = [&](int i) {
+        QByteArray url =
+            "https://127.0.0.1:" + QByteArray::number(sim.tlsPort(i)) + "/lockwarden2.api";
+        const QByteArray query = chains[size_t(i)].query();
+        if (!query.isEmpty())
+            url += '?' + query;
+        QNetworkRequest request(QUrl::fromEncoded(url, QUrl::StrictMode));
+        request.setSslConfiguration(config);
+        QNetworkReply *reply = manager.get(request);
+        QObject::connect(reply, &QNetworkReply::finished, &manager, [&, i, reply] {
+            reply->deleteLater();
+            FleetRequestChain &chain = chains[size_t(i)];
+            if (reply->error() != QNetworkReply::NoError)
+                chain.handle(QByteArray()); // ends the chain as failed
+            else
+                chain.handle(reply->readAll());
+            if (!chain.finished()) {
+                send(i);
+                return;
+            }
+            --open;
+        });
+    };
+    QElapsedTimer clock;
+    clock.start();
+    for (int i = 0; i < Systems; ++i)
+        send(i);
+    spinUntil([&] { return open == 0; });
+    result.ms = Bench::msSince(clock);
+    for (const FleetRequestChain &chain : chains) {
+        result.failed += chain.failed() || !chain.finished() ? 1 : 0;
+        result.requests += chain.requests();
+    }
+    return result;
+}
+
+// Reference (b): one kept-alive TLS socket per system, non-blocking, all on this thread.
+class SocketSystem {
+public:
+    SocketSystem(quint16 port, const QSslConfiguration &config, int *open)
+        : m_chain(LockboxSim::AdminId, LockboxSim::adminPassword()), m_open(open) {
+        m_socket.setSslConfiguration(config);
+        QObject::connect(&m_socket, &QSslSocket::encrypted, &m_socket, [this] { send(); });
+        QObject::connect(&m_socket, &QSslSocket::readyRead, &m_socket, [this] { read(); });
+        QObject::connect(&m_socket, &QSslSocket::errorOccurred, &m_socket, [this] { fail(); });
+        m_socket.connectToHostEncrypted(QStringLiteral("127.0.0.1"), port);
+    }
+    const FleetRequestChain &chain() const { return m_chain; }
+
+private:
+    void send() {
+        QByteArray request = "GET /lockwarden2.api";
+        const QByteArray query = m_chain.query();
+        if (!query.isEmpty())
+            request += '?' + query;
+        request += " HTTP/1.1\r\nHost: 127.0.0.1\r\nConnection: keep-alive\r\n\r\n";
+        m_socket.write(request);
+    }
+    void read() {
+        m_buffer += m_socket.readAll();
+        for (;;) {
+            if (m_bodyAt < 0) {
+                const qsizetype end = m_buffer.indexOf("\r\n\r\n");
+                if (end < 0)
+                    return;
+                const QByteArray head = m_buffer.left(end).toLower();
+                const qsizetype at = head.indexOf("content-length:");
+                if (at < 0) {
+                    fail();
+                    return;
+                }
+                const qsizetype lineEnd = head.indexOf('\r', at);
+                m_length = head.mid(at + 15, (lineEnd < 0 ? head.size() : lineEnd) - at - 15)
+                               .trimmed()
+                               .toLongLong();
+                m_bodyAt = end + 4;
+            }
+            if (m_buffer.size() < m_bodyAt + m_length)
+                return;
+            const QByteArray body = m_buffer.mid(m_bodyAt, m_length);
+            m_buffer.remove(0, m_bodyAt + m_length);
+            m_bodyAt = -1;
+            m_chain.handle(body);
+            if (m_chain.finished()) {
+                finish();
+                return;
+            }
+            send();
+        }
+    }
+    void fail() {
+        if (!m_chain.finished())
+            m_chain.handle(QByteArray());
+        finish();
+    }
+    void finish() {
+        if (m_counted)
+            return;
+        m_counted = true;
+        --*m_open;
+    }
+
+    QSslSocket m_socket;
+    FleetRequestChain m_chain;
+    QByteArray m_buffer;
+    qsizetype m_bodyAt = -1;
+    qsizetype m_length = 0;
+    int *m_open;
+    bool m_counted = false;
+};
+
+FleetResult runSocketReference(const LockboxSim &sim) {
+    const QSslConfiguration config = trustingSim();
+    int open = Systems;
+    std::vector<std::unique_ptr<SocketSystem>> systems;
+    systems.reserve(Systems);
+    QElapsedTimer clock;
+    clock.start();
+    for (int i = 0; i < Systems; ++i)
+        systems.push_back(std::make_unique<SocketSystem>(sim.tlsPort(i), config, &open));
+    spinUntil([&] { return open == 0; });
+    FleetResult result;
+    result.ms = Bench::msSince(clock);
+    for (const auto &system : systems) {
+        result.failed += system->chain().failed() || !system->chain().finished() ? 1 : 0;
+        result.requests += system->chain().requests();
+    }
+    return result;
+}
+
+// A lock system's row is done when it shows its online status row and a "Benutzer" group with
+// all `users` rows.
+bool rowDone(const lwTreeWidgetItem *lockRow, int users) {
+    if (lockRow->isDisabled() || lockRow->childCount() < 2)
+        return false;
+    if (!lockRow->child(0)->text(0).startsWith(QLatin1String("Online")))
+        return false;
+    const QTreeWidgetItem *group = GuiDriver::userGroup(lockRow);
+    return group && group->childCount() == users;
+}
+
+struct WindowResult {
+    double onlineMs = 0; // every system's chain done (ready)
+    double filledMs = 0; // every row online with its users
+    bool complete = false;
+    double worstLateMs = 0;
+    qint64 peakThreads = 0;
+    qint64 peakMemoryKb = 0;
+    int poolSize = 0;
+    lwStudioMainForm::PollWorkerStats workers;
+};
+
+WindowResult runWindow(const std::vector<int> &activeUsers) {
+    WindowResult result;
+    ThreadSampler threads;
+    Bench::Heartbeat heartbeat;
+    heartbeat.start();
+    QElapsedTimer clock;
+    clock.start();
+    std::unique_ptr<lwStudioMainForm> window =
+        GuiDriver::openWindow(LockboxSim::AdminId, LockboxSim::adminPassword());
+    if (!window || window->connections.size() != Systems) {
+        std::fprintf(stderr, "the main window did not open with %d lock systems\n", Systems);
+        return result;
+    }
+    int nextReady = 0;
+    int nextFilled = 0;
+    result.complete = spinUntil([&] {
+        while (nextReady < Systems && window->connections[nextReady]->connection->status()->ready())
+            ++nextReady;
+        if (nextReady == Systems && result.onlineMs == 0)
+            result.onlineMs = Bench::msSince(clock);
+        while (nextFilled < Systems &&
+               rowDone(window->connections[nextFilled]->item, activeUsers[size_t(nextFilled)]))
+            ++nextFilled;
+        return nextFilled == Systems;
+    });
+    result.filledMs = Bench::msSince(clock);
+    heartbeat.stop();
+    result.worstLateMs = heartbeat.worstLateMs();
+    result.peakThreads = threads.stop();
+    result.peakMemoryKb = Bench::processStatus("VmHWM");
+    result.poolSize = QThreadPool::globalInstance()->maxThreadCount();
+    if (!result.complete)
+        std::fprintf(stderr, "only %d of %d systems were online with their users\n", nextFilled,
+                     Systems);
+    spinUntil([&] { return window->runningWorkers.load() == 0; });
+    result.workers = window->pollWorkerStats();
+    window.reset();
+    return result;
+}
+
+int requestTotal(LockboxSim &sim) {
+    int total = 0;
+    for (int i = 0; i < Systems; ++i)
+        total += std::max(0, sim.requestCount(i));
+    return total;
+}
+
+QString perSystem(int requests) {
+    return QString::number(double(requests) / Systems, 'f', 1);
+}
+
+} // namespace
+
+int main(int argc, char *argv[]) {
+    LwTest::isolateSettings();
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+
+    LockboxSim sim;
+    LockboxSim::Options options;
+    options.transport = LockboxSim::Https;
+    options.boxes = Systems;
+    options.arguments = {QStringLiteral("--members"), QString::number(Members)};
+    if (!sim.start(options)) {
+        std::fprintf(stderr, "lockbox-sim: %s\n", qPrintable(sim.errorString()));
+        return 1;
+    }
+    // The fleet as the stored lock list, every box's certificate pinned, as after the
+    // administrator confirmed each one.
+    QList<Configurations::HostEntry> hosts;
+    std::vector<int> activeUsers;
+    for (int i = 0; i < Systems; ++i) {
+        Configurations::instance().setTrustedCertificate(
+            QStringLiteral("127.0.0.1"), sim.tlsPort(i), LockboxSim::certificateSha256().toHex());
+        hosts.append({QStringLiteral("127.0.0.1"), sim.tlsPort(i)});
+        activeUsers.push_back(
+            sim.value(i, QStringLiteral("SELECT COUNT(*) FROM MEMBERS WHERE ACTIVE <> 0")).toInt());
+    }
+    Configurations::instance().storeHostList(hosts);
+
+    int counted = requestTotal(sim);
+    const WindowResult window = runWindow(activeUsers);
+    const int consoleRequests = requestTotal(sim) - counted;
+    counted += consoleRequests;
+    const FleetResult manager = runManagerReference(sim);
+    const int managerRequests = requestTotal(sim) - counted;
+    counted += managerRequests;
+    const FleetResult sockets = runSocketReference(sim);
+    const int socketRequests = requestTotal(sim) - counted;
+
+    if (manager.failed > 0 || sockets.failed > 0)
+        std::fprintf(stderr, "reference chains failed: %d (one manager), %d (sockets)\n",
+                     manager.failed, sockets.failed);
+
+    const QString size = QStringLiteral("%1 systems × %2 members").arg(Systems).arg(Members);
+    const double ratioA = window.filledMs / manager.ms;
+    Bench::row(QStringLiteral("1 · fleet online, %1 (all chains done at %2)")
+                   .arg(size, Bench::ms(window.onlineMs)),
+               Bench::ms(window.filledMs), Bench::ms(manager.ms) + " one manager",
+               Bench::ratio(ratioA), QStringLiteral("≤ 1.3 ×"),
+               window.complete && manager.failed == 0 && ratioA <= 1.3);
+    Bench::row(QStringLiteral("1 · fleet online against raw sockets"), Bench::ms(window.filledMs),
+               Bench::ms(sockets.ms) + " raw TLS sockets",
+               Bench::ratio(window.filledMs / sockets.ms), QStringLiteral("informative"),
+               window.complete && sockets.failed == 0);
+    Bench::row(QStringLiteral("1 · requests per system: console / one manager / sockets"),
+               perSystem(consoleRequests),
+               perSystem(managerRequests) + " / " + perSystem(socketRequests), QString(),
+               QStringLiteral("the same"),
+               consoleRequests == managerRequests && managerRequests == socketRequests);
+    Bench::row(QStringLiteral("1 · threads of the process (peak, sampled)"),
+               QString::number(window.peakThreads),
+               QStringLiteral("pool of %1").arg(window.poolSize), QString(),
+               QStringLiteral("≤ pool + 4 = %1").arg(window.poolSize + 4),
+               window.peakThreads <= window.poolSize + 4);
+    const double memoryMb = double(window.peakMemoryKb) / 1024;
+    Bench::row(QStringLiteral("1 · peak memory (VmHWM)"), QString::number(memoryMb, 'f', 1) + " MB",
+               QString(), QString(), QStringLiteral("≤ 150 MB"), memoryMb <= 150);
+    Bench::row(QStringLiteral("1 · worst heartbeat gap while the fleet comes online"),
+               Bench::ms(window.worstLateMs), QString(), QString(), QStringLiteral("informative"),
+               true);
+    const lwStudioMainForm::PollWorkerStats &w = window.workers;
+    const double runs = std::max(1, w.runs);
+    Bench::row(QStringLiteral("1 · poll workers: %1 runs, peak %2 at once; mean queued / running "
+                              "/ CPU per run")
+                   .arg(w.runs)
+                   .arg(w.peak),
+               Bench::ms(double(w.queuedNs) / 1e6 / runs) + " / " +
+                   Bench::ms(double(w.runningNs) / 1e6 / runs) + " / " +
+                   Bench::ms(double(w.cpuNs) / 1e6 / runs),
+               QString(), QString(), QStringLiteral("informative"), true);
+    return window.complete ? 0 : 1;
+}
