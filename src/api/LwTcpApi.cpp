@@ -313,8 +313,12 @@ void LwTcpApi::update() {
         } else {
             ++m_watchdogTicks;
         }
+    } else if (!v.ready && v.state == LW_STATE_ERROR) {
+        // No usable answer (box down, connection dropped, garbage): tried again at the same
+        // limit as a silent chain, so a box that comes back is found again. Refusals (login,
+        // version, dual control, certificate) are left alone until the user acts.
+        ++m_watchdogTicks;
     }
-    // An error state is left alone: the counter does not advance.
     if (m_watchdogTicks > 60) {
         qCDebug(lcLwApi, "Timeout while connecting? complete reconnect %d", m_pending.load());
         if (!m_reply) {
@@ -323,6 +327,8 @@ void LwTcpApi::update() {
         dropReply(true);
         resetConnection(nullptr);
         m_watchdogTicks = 0;
+        // The abandoned chain must not leave the tree showing the system online.
+        m_status.changed = true;
     }
     m_lastPending = m_pending.load();
 }

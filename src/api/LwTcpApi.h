@@ -66,8 +66,9 @@ public:
     void dbQuery(const QString &sql);
     LwDbResult querySql(const QString &sql, int seconds);
     int dbChange(const QString &sql, int seconds, int rightsChanged);
-    // Reads members and rights from the lock and returns the new member table (a copy).
-    QList<LockMember> readMembers();
+    // Reads members and rights from the lock and returns the new member table (a copy). When a
+    // query fails or times out the previous table stays and is returned; `complete` tells which.
+    QList<LockMember> readMembers(bool *complete = nullptr);
     // The member table as last read.
     QList<LockMember> memberList() const;
     LockMember memberById(int id) const;

@@ -17,15 +17,21 @@ LwDbResult LwTcpApi::querySql(const QString &sql, int seconds) {
     SlotHold hold(this);
     waitForReply(seconds); // lets a request still in flight finish
     dbQuery(sql);
-    if (waitForReply(seconds) != 0) {
+    bool answered = waitForReply(seconds) == 0;
+    if (!answered) {
         qCDebug(lcLwApi, "Fehler beim schicken einer SQl Anweisung!, 2. versuch");
         dbQuery(sql);
-        if (waitForReply(seconds) != 0) {
+        answered = waitForReply(seconds) == 0;
+        if (!answered) {
             qCDebug(lcLwApi, "2. Versuch ebenso fehlgeschlagen");
         }
     }
     std::lock_guard locker(m_mutex);
-    return m_db;
+    LwDbResult result = m_db;
+    if (!answered && result.dbResult == 0) {
+        result.dbResult = LW_STATE_TIMEOUT; // the rows are not the query's result
+    }
+    return result;
 }
 
 int LwTcpApi::dbChange(const QString &sql, int seconds, int rightsChanged) {
@@ -62,12 +68,23 @@ int LwTcpApi::readControllerUserList() {
     return rc;
 }
 
-QList<LockMember> LwTcpApi::readMembers() {
+QList<LockMember> LwTcpApi::readMembers(bool *complete) {
     SlotHold hold(this);
     readControllerUserList();
     const LwDbResult members = querySql(LwSqlStatements::selectMembers(), 45);
     qCDebug(lcLwApi, "got Member rows: %lld", static_cast<long long>(members.rows.size()));
     const LwDbResult rights = querySql(LwSqlStatements::selectRights(), 45);
+    const bool read = members.dbResult == 0 && rights.dbResult == 0;
+    if (complete) {
+        *complete = read;
+    }
+    if (!read) {
+        // A failed read keeps the last complete table: an empty or rightless one would hide the
+        // lock's users and offer lock user numbers that are already taken.
+        qCDebug(lcLwApi, "member read failed (%d, %d)", members.dbResult, rights.dbResult);
+        std::lock_guard locker(m_mutex);
+        return m_members.members();
+    }
     const LwMemberTable table =
         LwMemberTable::fromRows(members.rows, rights.rows, controllerUserList());
     std::lock_guard locker(m_mutex);

@@ -219,6 +219,10 @@ void LwTcpApi::handleDbRows(const QByteArray &body) {
     qCDebug(lcLwApi, "LW_API_HTTP_DB_GETROWS!");
     const LwReplyDocument doc(body);
     if (!doc.isValid()) {
+        {
+            std::lock_guard locker(m_mutex);
+            m_db.dbResult = LW_STATE_ERROR; // the rows so far are not the whole result
+        }
         finishRequest();
         return;
     }

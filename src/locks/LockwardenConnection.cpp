@@ -62,12 +62,14 @@ QList<LockMember> LockwardenConnection::reloadMembers() {
         generation = m_generation;
     }
     // The network read runs without the lock: the GUI thread may invalidate meanwhile.
-    QList<LockMember> list = m_api->readMembers();
+    bool complete = false;
+    QList<LockMember> list = m_api->readMembers(&complete);
     std::lock_guard locker(m_mutex);
     m_members = list;
-    // A list read across an invalidation may already be stale: keep it for this caller and
-    // the tree, but let the next members() read the lock again.
-    m_loaded = generation == m_generation;
+    // A list read across an invalidation may already be stale, and a failed read gave the
+    // previous list: keep it for this caller and the tree, but let the next members() read the
+    // lock again.
+    m_loaded = complete && generation == m_generation;
     return list;
 }
 

@@ -284,17 +284,23 @@ private slots:
         QCOMPARE(api.status()->state(), int(LW_STATE_OK));
     }
 
-    void watchdogLeavesErrorStateAlone() {
+    void watchdogRetriesErrorStateAtItsLimit() {
         QVERIFY(m_sim.setFault("wrong-size", {}, 10));
         LwTcpApi api;
         api.startConnect(login());
         QVERIFY(ApiTest::waitForChain(api));
         QCOMPARE(api.status()->state(), int(LW_STATE_ERROR));
         QVERIFY(m_sim.clearFault());
-        const int sent = requestsDuring([] { QTest::qWait(Utils::scaledMs(70000)); });
+        api.status()->changed = false;
+        // Not before the limit of a silent chain ...
+        const int sent = requestsDuring([] { QTest::qWait(Utils::scaledMs(40000)); });
         QCOMPARE(sent, 0);
         QCOMPARE(api.status()->state(), int(LW_STATE_ERROR));
         QVERIFY(!api.status()->ready());
+        // ... then from the hardware code again: the box answers properly now.
+        QVERIFY(QTest::qWaitFor([&] { return api.status()->ready(); }, 30000));
+        QCOMPARE(api.status()->state(), int(LW_STATE_OK));
+        QVERIFY(api.status()->changed);
     }
 
     void reconnectWaitsForTheChain() {
