@@ -4,15 +4,25 @@
 
 #include <QBrush>
 #include <QColor>
+#include <QHash>
 #include <QIcon>
 #include <QTreeWidget>
-
-#include <algorithm>
 
 namespace {
 
 const QColor darkRed(128, 0, 0, 255);
 const QColor darkGreen(0, 128, 0, 255);
+
+// One icon object per image, shared by every row that shows it: a QIcon built from a file name
+// decodes its own copy of the image (16 kB for the clock), which across a fleet's lock users
+// adds up to hundreds of megabytes. Made once on the GUI thread and kept until the process ends.
+const QIcon &sharedIcon(const QString &path) {
+    static QHash<QString, QIcon> *icons = new QHash<QString, QIcon>;
+    auto it = icons->find(path);
+    if (it == icons->end())
+        it = icons->insert(path, QIcon(path));
+    return *it;
+}
 
 lwTreeWidgetItem *userRow(LockwardenConnection *connection, lwTreeWidgetItem *lockRow,
                           const LockRowSnapshot::UserRow &user) {
@@ -25,7 +35,7 @@ lwTreeWidgetItem *userRow(LockwardenConnection *connection, lwTreeWidgetItem *lo
     if (user.inControllerList)
         item->setForeground(0, QBrush(darkRed));
     if (user.remoteRelease)
-        item->setIcon(0, QIcon(QStringLiteral(":/time.png")));
+        item->setIcon(0, sharedIcon(QStringLiteral(":/time.png")));
     return item;
 }
 
@@ -45,8 +55,10 @@ void LockTreeBuilder::apply(lwTreeWidgetItem *row, LockwardenConnection *connect
 
     clearChildren(row);
     QList<QTreeWidgetItem *> children;
+    lwTreeWidgetItem *group = nullptr;
+    QList<QTreeWidgetItem *> users;
     if (!snap.online) {
-        row->setIcon(0, QIcon(QStringLiteral(":/error.png")));
+        row->setIcon(0, sharedIcon(QStringLiteral(":/error.png")));
         auto *status = new lwTreeWidgetItem;
         status->kind = lwTreeWidgetItem::KindRoot;
         status->setText(0, snap.statusText);
@@ -65,30 +77,31 @@ void LockTreeBuilder::apply(lwTreeWidgetItem *row, LockwardenConnection *connect
         status->setText(0, snap.statusText);
         status->setForeground(0, QBrush(darkGreen));
         children.append(status);
-        row->setIcon(0, QIcon(QStringLiteral(":/ok.png")));
+        row->setIcon(0, sharedIcon(QStringLiteral(":/ok.png")));
 
         if (snap.hasUserGroup) {
-            auto *group = new lwTreeWidgetItem;
+            group = new lwTreeWidgetItem;
             group->kind = lwTreeWidgetItem::KindLockOnline;
             group->connection = connection;
             group->lockItem = row;
             group->setText(0, QStringLiteral("Benutzer"));
-            QList<QTreeWidgetItem *> users;
+            // The snapshot comes sorted (by the worker): the rows are only created here.
             users.reserve(snap.users.size());
             for (const LockRowSnapshot::UserRow &u : snap.users)
                 users.append(userRow(connection, row, u));
-            // The tree's own comparison of the display texts (locale-aware), applied before the
-            // rows are added: sortChildren() does nothing on rows that are not in a tree yet.
-            std::stable_sort(
-                users.begin(), users.end(),
-                [](const QTreeWidgetItem *a, const QTreeWidgetItem *b) { return *a < *b; });
-            group->addChildren(users);
             children.append(group);
         }
     }
     row->addChildren(children);
-    if (snap.online && snap.hasUserGroup && row->treeWidget())
-        children.last()->setExpanded(true);
+    if (group) {
+        // The lock users join the group once it is in the tree, all in one insertion. Added
+        // together with a detached group instead, they would each be looked up by a linear
+        // search when the row is greyed (as it is while its poll runs): quadratic in the number
+        // of lock users, a stall of the window for thousands of them.
+        group->addChildren(users);
+        if (row->treeWidget())
+            group->setExpanded(true);
+    }
 
     if (repaint)
         tree->setUpdatesEnabled(true);
