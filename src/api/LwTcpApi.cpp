@@ -3,13 +3,13 @@
 #include "LwTcpApi.h"
 
 #include "LwApiLog.h"
+#include "LwNetworkPool.h"
 #include "LwRequestUrl.h"
 #include "app/Configurations.h"
 #include "util/Utils.h"
 
 #include <QCryptographicHash>
 #include <QEventLoop>
-#include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QNetworkRequest>
 #include <QSslConfiguration>
@@ -114,20 +114,12 @@ void LwTcpApi::releaseSlot() {
 
 // --- sending ---------------------------------------------------------------------------------
 
-QNetworkAccessManager *LwTcpApi::networkManager() {
-    // One manager per client. Sharing one per thread would only change this function.
-    if (!m_manager) {
-        m_manager = new QNetworkAccessManager(this);
-    }
-    return m_manager;
-}
-
 void LwTcpApi::dropReply(bool abort) {
     if (!m_reply) {
         return;
     }
     QNetworkReply *reply = m_reply;
-    m_reply = nullptr;
+    m_reply.clear();
     disconnect(reply, nullptr, this, nullptr);
     if (abort) {
         reply->abort();
@@ -149,9 +141,15 @@ void LwTcpApi::sendNow(const QueryItems &items) {
         m_url = url;
     }
     // Certificates are verified; one that does not verify is accepted only when it matches the
-    // stored pin (onSslErrors).
+    // stored pin (onSslErrors). The pool sends the request through a manager whose kept
+    // connections to this box were accepted under the pin stored now, if under any.
     QNetworkRequest request(url);
-    QNetworkReply *reply = networkManager()->get(request);
+    const QByteArray pin = values.login.port == 80
+                               ? QByteArray()
+                               : Configurations::instance()
+                                     .trustedCertificate(values.login.host, values.login.port)
+                                     .toLower();
+    QNetworkReply *reply = LwNetworkPool::forCurrentThread()->get(request, pin);
     m_reply = reply;
     connect(reply, &QNetworkReply::finished, this, &LwTcpApi::httpFinished);
     connect(reply, &QNetworkReply::sslErrors, this,
@@ -211,21 +209,15 @@ int LwTcpApi::waitForReply(int seconds) {
 void LwTcpApi::resetConnection(const LwLoginData *newLogin) {
     m_started = true;
     m_watchdogTicks = 0;
-    bool certRefused = false;
     m_status.write([&](LwStatusValues &v) {
         if (newLogin) {
             v.login = *newLogin;
         }
-        certRefused = v.state == LW_STATE_CERT_UNTRUSTED;
         v.state = LW_STATE_OK;
         v.versionOk = false;
         v.ready = false;
     });
     m_status.m_owner.store(this);
-    if (certRefused && m_manager) {
-        // Start from a fresh handshake once the administrator decided about the certificate.
-        m_manager->clearConnectionCache();
-    }
     {
         std::lock_guard locker(m_mutex);
         m_untrustedCertificate = QSslCertificate();
@@ -351,6 +343,8 @@ void LwTcpApi::onSslErrors(QNetworkReply *reply, const QList<QSslError> &errors)
                              : certificate.digest(QCryptographicHash::Sha256).toHex().toLower();
     if (!pin.isEmpty() && digest == pin) {
         reply->ignoreSslErrors(errors); // exactly the errors of this pinned certificate
+        // The connection now stays trusted for as long as it is kept: only under this pin.
+        LwNetworkPool::forCurrentThread()->notePinnedConnection(reply, pin);
         return;
     }
     qCDebug(lcLwApi, "certificate of %s:%d not trusted (%lld errors)", qPrintable(login.host),

@@ -12,6 +12,7 @@
 #include <QList>
 #include <QObject>
 #include <QPair>
+#include <QPointer>
 #include <QSslCertificate>
 #include <QUrl>
 
@@ -20,7 +21,6 @@
 #include <functional>
 #include <mutex>
 
-class QNetworkAccessManager;
 class QNetworkReply;
 class QSslError;
 class QTimer;
@@ -124,7 +124,6 @@ private:
     void releaseSlot();
     void dropReply(bool abort);
     void onSslErrors(QNetworkReply *reply, const QList<QSslError> &errors);
-    QNetworkAccessManager *networkManager();
 
     void handleHardwareCode(const QByteArray &body);
     void handleLogin(const QByteArray &body);
@@ -135,8 +134,9 @@ private:
     void handleSimpleRc(int kind, const QByteArray &body);
 
     LwLockStatus m_status;
-    QNetworkAccessManager *m_manager = nullptr;
-    QNetworkReply *m_reply = nullptr;
+    // The reply in flight, if any. Its manager is shared by every client of this thread
+    // (LwNetworkPool); the reply is this client's alone and goes with it.
+    QPointer<QNetworkReply> m_reply;
     QTimer *m_timer = nullptr;
     std::atomic<int> m_pending{0};
     // Owned by the client's thread.

@@ -39,6 +39,12 @@ void LwTcpApi::httpFinished() {
             v.ready = false;
         });
         m_status.changed = true;
+        {
+            // Nothing of an earlier reply may pass for this one's result.
+            std::lock_guard locker(m_mutex);
+            m_lastRc = -1;
+            m_lastData.clear();
+        }
         finishRequest();
         return;
     }

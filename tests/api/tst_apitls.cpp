@@ -1,6 +1,7 @@
 // Certificate trust of the real client over HTTPS: a box whose certificate does not verify is
 // refused until its SHA-256 pin is stored; a changed certificate is refused again; a
-// certificate that verifies normally needs no pin.
+// certificate that verifies normally needs no pin. A connection kept alive under a pin carries
+// no request once that pin is removed or replaced.
 #include "ApiTestSupport.h"
 
 #include "util/Utils.h"
@@ -87,6 +88,45 @@ private slots:
         api.startConnect(ApiTest::adminLogin(sim, Transport::Https));
         QVERIFY(ApiTest::waitForChain(api));
         QCOMPARE(api.status()->state(), int(LW_STATE_CERT_UNTRUSTED));
+    }
+
+    // The chain ran over a TLS connection that stays open; then the administrator removes or
+    // replaces the pin. Neither the same client nor another client of the box may send a
+    // request over that connection: each needs a fresh handshake, which is refused.
+    void keptConnectionNotReusedAfterPinChange_data() {
+        QTest::addColumn<QByteArray>("newPin");
+        QTest::newRow("pin removed") << QByteArray();
+        QTest::newRow("pin of another certificate") << pinOf(LockboxSim::certificate("2"));
+    }
+    void keptConnectionNotReusedAfterPinChange() {
+        QFETCH(QByteArray, newPin);
+        LockboxSim sim;
+        QVERIFY(ApiTest::startBox(sim, Transport::Https));
+        ApiTest::pinCertificate(sim);
+        const LwLoginData login = ApiTest::adminLogin(sim, Transport::Https);
+        LwTcpApi api;
+        api.startConnect(login);
+        QVERIFY(ApiTest::waitForChain(api));
+        QVERIFY(api.status()->ready());
+        QVERIFY(api.getLockTime() > 0); // the connection is in use and kept
+
+        setPin(sim, newPin);
+        const int served = sim.requestCount();
+        QCOMPARE(api.getLockTime(), 0);
+        QCOMPARE(api.status()->state(), int(LW_STATE_CERT_UNTRUSTED));
+        QCOMPARE(api.untrustedCertificate(), LockboxSim::certificate());
+        LwTcpApi other;
+        other.startConnect(login);
+        QVERIFY(ApiTest::waitForChain(other));
+        QCOMPARE(other.status()->state(), int(LW_STATE_CERT_UNTRUSTED));
+        QCOMPARE(sim.requestCount(), served); // nothing reached the box
+
+        // Confirmed again, the same certificate is accepted.
+        ApiTest::pinCertificate(sim);
+        api.startConnect(login);
+        QVERIFY(ApiTest::waitForChain(api));
+        QVERIFY(api.status()->ready());
+        QVERIFY(api.getLockTime() > 0);
     }
 
     void verifiedCertificateNeedsNoPin() {
