@@ -2,6 +2,8 @@
 
 #include "LockwardenConnection.h"
 
+#include <algorithm>
+
 LockRowSnapshot LockRowSnapshot::build(const LwStatusValues &status,
                                        const QList<LockMember> &members) {
     LockRowSnapshot snap;
@@ -25,6 +27,11 @@ LockRowSnapshot LockRowSnapshot::build(const LwStatusValues &status,
         row.remoteRelease = LockwardenConnection::hasRight(m, LW_RIGHT_REMOTE_RELEASE, 0);
         snap.users.append(row);
     }
+    // Sorted here, off the GUI thread, so that the GUI thread only has to create the rows. The
+    // order is the tree's own comparison of display texts (QTreeWidgetItem::operator<: case
+    // sensitive, by UTF-16 code units); members with equal texts keep their list order.
+    std::stable_sort(snap.users.begin(), snap.users.end(),
+                     [](const UserRow &a, const UserRow &b) { return a.text < b.text; });
     return snap;
 }
 

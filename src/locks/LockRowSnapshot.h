@@ -21,7 +21,7 @@ struct LockRowSnapshot {
     QString serverName;
     QString statusText;        // "Online: 4711" or the offline reason
     bool hasUserGroup = false; // the member list was not empty
-    QList<UserRow> users;      // active members only, in list order
+    QList<UserRow> users;      // active members only, sorted as the tree shows them
 
     static LockRowSnapshot build(const LwStatusValues &status, const QList<LockMember> &members);
     static QString offlineText(int state);

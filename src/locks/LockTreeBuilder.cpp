@@ -8,8 +8,6 @@
 #include <QIcon>
 #include <QTreeWidget>
 
-#include <algorithm>
-
 namespace {
 
 const QColor darkRed(128, 0, 0, 255);
@@ -57,6 +55,8 @@ void LockTreeBuilder::apply(lwTreeWidgetItem *row, LockwardenConnection *connect
 
     clearChildren(row);
     QList<QTreeWidgetItem *> children;
+    lwTreeWidgetItem *group = nullptr;
+    QList<QTreeWidgetItem *> users;
     if (!snap.online) {
         row->setIcon(0, sharedIcon(QStringLiteral(":/error.png")));
         auto *status = new lwTreeWidgetItem;
@@ -80,27 +80,28 @@ void LockTreeBuilder::apply(lwTreeWidgetItem *row, LockwardenConnection *connect
         row->setIcon(0, sharedIcon(QStringLiteral(":/ok.png")));
 
         if (snap.hasUserGroup) {
-            auto *group = new lwTreeWidgetItem;
+            group = new lwTreeWidgetItem;
             group->kind = lwTreeWidgetItem::KindLockOnline;
             group->connection = connection;
             group->lockItem = row;
             group->setText(0, QStringLiteral("Benutzer"));
-            QList<QTreeWidgetItem *> users;
+            // The snapshot comes sorted (by the worker): the rows are only created here.
             users.reserve(snap.users.size());
             for (const LockRowSnapshot::UserRow &u : snap.users)
                 users.append(userRow(connection, row, u));
-            // The tree's own comparison of the display texts (locale-aware), applied before the
-            // rows are added: sortChildren() does nothing on rows that are not in a tree yet.
-            std::stable_sort(
-                users.begin(), users.end(),
-                [](const QTreeWidgetItem *a, const QTreeWidgetItem *b) { return *a < *b; });
-            group->addChildren(users);
             children.append(group);
         }
     }
     row->addChildren(children);
-    if (snap.online && snap.hasUserGroup && row->treeWidget())
-        children.last()->setExpanded(true);
+    if (group) {
+        // The lock users join the group once it is in the tree, all in one insertion. Added
+        // together with a detached group instead, they would each be looked up by a linear
+        // search when the row is greyed (as it is while its poll runs): quadratic in the number
+        // of lock users, a stall of the window for thousands of them.
+        group->addChildren(users);
+        if (row->treeWidget())
+            group->setExpanded(true);
+    }
 
     if (repaint)
         tree->setUpdatesEnabled(true);

@@ -5,7 +5,13 @@
 
 #include <QDropEvent>
 
-mainTreeWidget::mainTreeWidget(QWidget *parent) : QTreeWidget(parent) {}
+// Every row is one line of text with at most a small icon, so all rows are equally high. Telling
+// the view so keeps it from measuring rows one by one: with thousands of lock users a change to
+// one row far below the visible area (greying a lock system's branch while it is polled) would
+// otherwise add up the heights of every row above it.
+mainTreeWidget::mainTreeWidget(QWidget *parent) : QTreeWidget(parent) {
+    setUniformRowHeights(true);
+}
 
 mainTreeWidget::~mainTreeWidget() = default;
 

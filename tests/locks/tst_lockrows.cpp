@@ -50,7 +50,10 @@ private Q_SLOTS:
     void offlineText();
     void onlineSnapshot();
     void snapshotWithoutMembers();
+    void snapshotInTreeOrder_data();
+    void snapshotInTreeOrder();
     void rowsOnline();
+    void rowsUnderGreyedRow();
     void rowsOfflineKeepIdentity();
 };
 
@@ -148,12 +151,14 @@ void TestLockRows::onlineSnapshot() {
     QStringList texts;
     for (const auto &u : snap.users)
         texts << u.text;
-    QCOMPARE(texts, QStringList({"Müller (4711)", "Müller, Anna (4711)", "Jäger, Olaf (9000000000)",
-                                 "Köhler, Eva (77)"}));
-    QVERIFY(snap.users[2].remoteRelease);
-    QVERIFY(!snap.users[1].remoteRelease);
-    QVERIFY(snap.users[3].inControllerList);
-    QVERIFY(!snap.users[0].inControllerList);
+    // Active members only, in the order the tree shows them.
+    QCOMPARE(texts, QStringList({"Jäger, Olaf (9000000000)", "Köhler, Eva (77)", "Müller (4711)",
+                                 "Müller, Anna (4711)"}));
+    QVERIFY(snap.users[0].remoteRelease);
+    QVERIFY(!snap.users[3].remoteRelease);
+    QVERIFY(snap.users[1].inControllerList);
+    QVERIFY(!snap.users[2].inControllerList);
+    QCOMPARE(snap.users[3].member.id, 4);
 }
 
 void TestLockRows::snapshotWithoutMembers() {
@@ -164,6 +169,43 @@ void TestLockRows::snapshotWithoutMembers() {
         LockRowSnapshot::build(onlineStatus(), {member(1, "Weiß", "Inge", 12, 0)});
     QVERIFY(inactive.hasUserGroup);
     QVERIFY(inactive.users.isEmpty());
+}
+
+void TestLockRows::snapshotInTreeOrder_data() {
+    QTest::addColumn<QStringList>("lastNames");
+    QTest::newRow("letters and case") << QStringList{"beck", "Zander", "Beck", "anders", "Anders"};
+    QTest::newRow("umlauts") << QStringList{"Özdemir", "Zöllner", "Oz", "Ärger", "Arndt", "Ü"};
+    QTest::newRow("apostrophes and hyphens")
+        << QStringList{"O'Brien", "Obrien", "Maier-Löhr", "Maier", "D'Angelo", "Dell'Oro"};
+    QTest::newRow("equal texts keep list order") << QStringList{"Weiß", "Groß", "Weiß", "Weiß"};
+}
+
+// The rows are sorted by the worker, off the GUI thread; the tree must show them in the order of
+// its own comparison of the row texts, as if it had sorted them itself.
+void TestLockRows::snapshotInTreeOrder() {
+    QFETCH(QStringList, lastNames);
+    QList<LockMember> members;
+    for (int i = 0; i < lastNames.size(); ++i)
+        members << member(i + 10, lastNames[i], i % 2 ? "Anna" : "", 4711, 1);
+    const LockRowSnapshot snap = LockRowSnapshot::build(onlineStatus(), members);
+
+    QTreeWidget tree;
+    QList<QTreeWidgetItem *> items;
+    for (const LockMember &m : members) {
+        auto *item = new QTreeWidgetItem;
+        item->setText(0, LockRowSnapshot::memberText(m));
+        item->setData(0, Qt::UserRole, m.id);
+        items << item;
+    }
+    tree.addTopLevelItems(items);
+    tree.sortItems(0, Qt::AscendingOrder);
+    QList<int> treeOrder;
+    for (int i = 0; i < tree.topLevelItemCount(); ++i)
+        treeOrder << tree.topLevelItem(i)->data(0, Qt::UserRole).toInt();
+    QList<int> snapshotOrder;
+    for (const LockRowSnapshot::UserRow &u : snap.users)
+        snapshotOrder << u.member.id;
+    QCOMPARE(snapshotOrder, treeOrder);
 }
 
 void TestLockRows::rowsOnline() {
@@ -217,6 +259,49 @@ void TestLockRows::rowsOnline() {
     QCOMPARE(koehler->foreground(0).color(), QColor(128, 0, 0, 255));
     QVERIFY(koehler->icon(0).isNull());
     QVERIFY(tree.updatesEnabled());
+}
+
+// While its poll runs the lock system row is greyed, and the rows of the new branch arrive
+// under it: they must come greyed, all of them, in order, and turn enabled with the row.
+void TestLockRows::rowsUnderGreyedRow() {
+    QTreeWidget tree;
+    auto *row = new lwTreeWidgetItem;
+    tree.addTopLevelItem(row);
+    row->setExpanded(true);
+    auto *connection = reinterpret_cast<LockwardenConnection *>(0x1);
+    QList<LockMember> members;
+    QStringList expected;
+    for (int i = 0; i < 3000; ++i) {
+        members << member(i + 1, QStringLiteral("Name%1").arg(2999 - i, 4, 10, QLatin1Char('0')),
+                          "Eva", i, 1);
+        expected.prepend(LockRowSnapshot::memberText(members.last()));
+    }
+    LockTreeBuilder::apply(row, connection, LockRowSnapshot::build(onlineStatus(), members));
+    row->setDisabled(true);
+    // A second poll replaces the branch while the row is greyed.
+    LockTreeBuilder::apply(row, connection, LockRowSnapshot::build(onlineStatus(), members));
+
+    QVERIFY(row->isDisabled());
+    QCOMPARE(row->childCount(), 2);
+    QTreeWidgetItem *group = row->child(1);
+    QCOMPARE(group->text(0), QStringLiteral("Benutzer"));
+    QVERIFY(group->isExpanded());
+    QCOMPARE(group->treeWidget(), &tree);
+    QStringList texts;
+    int greyed = 0;
+    for (int i = 0; i < group->childCount(); ++i) {
+        texts << group->child(i)->text(0);
+        greyed += group->child(i)->isDisabled() ? 1 : 0;
+        QCOMPARE(group->child(i)->treeWidget(), &tree);
+    }
+    QCOMPARE(texts, expected);
+    QCOMPARE(greyed, members.size());
+    QVERIFY(row->child(0)->isDisabled() && group->isDisabled());
+
+    row->setDisabled(false);
+    for (int i = 0; i < group->childCount(); ++i)
+        QVERIFY(!group->child(i)->isDisabled());
+    QVERIFY(!group->isDisabled());
 }
 
 void TestLockRows::rowsOfflineKeepIdentity() {
