@@ -25,6 +25,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 
 namespace {
 
@@ -76,6 +77,8 @@ int SoakRun::run() {
     m_heartbeat.stop();
     m_fleet->finish();
     report();
+    if (m_options.skipTeardown)
+        std::exit(0);
     QElapsedTimer closing;
     closing.start();
     tearDown();

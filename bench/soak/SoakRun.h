@@ -38,6 +38,9 @@ public:
         int unifyEveryS = 60;
         int exportEveryS = 45;
         int sampleEveryS = 2;
+        // Ends the process right after the report, keeping the window and its data: a heap
+        // profiler then lists everything the console holds at the end as not freed.
+        bool skipTeardown = false;
         SoakFleet::Plan fleet;
     };
 

@@ -4,6 +4,7 @@
 // runs it and counts an abnormal end as a crash.
 //
 //     soak_run [--minutes N | --seconds N] [--time-scale X] [--flat-kb-per-min X]
+//              [--skip-teardown]   (ends right after the report, for a heap profiler)
 
 #include "SoakRun.h"
 #include "TestSupport.h"
@@ -17,7 +18,7 @@ namespace {
 
 int usage() {
     std::fprintf(stderr, "usage: soak_run [--minutes N | --seconds N] [--time-scale X] "
-                         "[--flat-kb-per-min X]\n");
+                         "[--flat-kb-per-min X] [--skip-teardown]\n");
     return 2;
 }
 
@@ -26,6 +27,10 @@ int usage() {
 int main(int argc, char **argv) {
     SoakRun::Options options;
     for (int i = 1; i < argc; ++i) {
+        if (!std::strcmp(argv[i], "--skip-teardown")) {
+            options.skipTeardown = true;
+            continue;
+        }
         const bool hasValue = i + 1 < argc;
         const double value = hasValue ? std::atof(argv[i + 1]) : 0;
         if (!hasValue || value <= 0)

@@ -15,6 +15,10 @@
 #include <QWidget>
 #include <QtConcurrent>
 
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
+
 namespace {
 
 constexpr int progressStepMs = 100;
@@ -123,6 +127,12 @@ void LockwardenOverviewPrinter::generate(const QList<LockwardenConnection *> &co
         writePdf();
         break;
     }
+#if defined(__GLIBC__)
+    // Writing a document takes tens of megabytes on this pool thread. glibc keeps what is freed
+    // in the thread's own arena, so every pool thread that ever wrote a document would hold its
+    // peak for as long as the console runs: hand the free pages back to the system.
+    malloc_trim(0);
+#endif
     finished.store(true, std::memory_order_release);
 }
 
