@@ -25,7 +25,9 @@
 #include "ui/lwStudioMainForm.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QEventLoop>
+#include <QFile>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QNetworkRequest>
@@ -34,6 +36,10 @@
 #include <QThreadPool>
 #include <QTimer>
 
+#include <malloc.h>
+#include <sys/resource.h>
+#include <unistd.h>
+
 #include <atomic>
 #include <chrono>
 #include <memory>
@@ -41,7 +47,8 @@
 
 namespace {
 
-constexpr int Systems = 300;
+// LW_BENCH_FLEET_SYSTEMS chooses a smaller fleet for profiling runs.
+int Systems = 300;
 constexpr int Members = 200;
 // Nothing here should take long; a run that does is reported as failed, not waited out.
 constexpr int LimitMs = 300000;
@@ -50,6 +57,58 @@ QSslConfiguration trustingSim() {
     QSslConfiguration config = QSslConfiguration::defaultConfiguration();
     config.setCaCertificates({LockboxSim::certificate()});
     return config;
+}
+
+// Resident memory and heap in use at a point of the run, on stderr (the log of bench/run).
+void noteMemory(const char *when) {
+    const struct mallinfo2 heap = mallinfo2();
+    std::fprintf(stderr, "memory %s: VmRSS %lld kB, heap in use %zu kB, mapped %zu kB\n", when,
+                 static_cast<long long>(Bench::processStatus("VmRSS")), heap.uordblks / 1024,
+                 heap.hblkhd / 1024);
+}
+
+// CPU time (user + system) used so far by this process and by its child processes that still
+// run (the stand-in), in milliseconds: which side of the loopback a phase kept busy.
+struct CpuTimes {
+    double self = 0;
+    double children = 0;
+};
+
+CpuTimes cpuTimes() {
+    CpuTimes t;
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    t.self = double(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) * 1000 +
+             double(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1000;
+    const double tick = 1000.0 / double(sysconf(_SC_CLK_TCK));
+    const QStringList tasks = QDir(QStringLiteral("/proc/self/task")).entryList(QDir::Dirs);
+    for (const QString &task : tasks) {
+        QFile children(QStringLiteral("/proc/self/task/%1/children").arg(task));
+        if (!children.open(QIODevice::ReadOnly))
+            continue;
+        for (const QByteArray &pid : children.readAll().split(' ')) {
+            if (pid.trimmed().isEmpty())
+                continue;
+            QFile stat(QStringLiteral("/proc/%1/stat").arg(QString::fromLatin1(pid.trimmed())));
+            if (!stat.open(QIODevice::ReadOnly))
+                continue;
+            const QByteArray line = stat.readAll();
+            // Fields after the command name: state is field 3, utime 14, stime 15.
+            const QList<QByteArray> fields = line.mid(line.lastIndexOf(')') + 2).split(' ');
+            if (fields.size() > 12)
+                t.children += double(fields[11].toLongLong() + fields[12].toLongLong()) * tick;
+        }
+    }
+    return t;
+}
+
+CpuTimes operator-(const CpuTimes &a, const CpuTimes &b) {
+    return {a.self - b.self, a.children - b.children};
+}
+
+QString cpuText(const CpuTimes &t) {
+    return QString::number(t.self / 1000, 'f', 1) + " s / " +
+           QString::number(t.children / 1000, 'f', 1) + " s";
 }
 
 // Runs the event loop until `done()` or the limit; false on the limit.
@@ -273,19 +332,28 @@ WindowResult runWindow(const std::vector<int> &activeUsers) {
         std::fprintf(stderr, "the main window did not open with %d lock systems\n", Systems);
         return result;
     }
+    std::fprintf(stderr, "window constructed and shown after %.1f ms\n", Bench::msSince(clock));
+    // LW_BENCH_FLEET_POOL=N runs the workers on a pool of N threads instead of the window's
+    // own choice, to see what the pool's size does to the workers' queueing.
+    if (const int n = qEnvironmentVariableIntValue("LW_BENCH_FLEET_POOL"); n > 0)
+        QThreadPool::globalInstance()->setMaxThreadCount(n);
+    noteMemory("window open");
     int nextReady = 0;
     int nextFilled = 0;
     result.complete = spinUntil([&] {
         while (nextReady < Systems && window->connections[nextReady]->connection->status()->ready())
             ++nextReady;
-        if (nextReady == Systems && result.onlineMs == 0)
+        if (nextReady == Systems && result.onlineMs == 0) {
             result.onlineMs = Bench::msSince(clock);
+            noteMemory("all chains done");
+        }
         while (nextFilled < Systems &&
                rowDone(window->connections[nextFilled]->item, activeUsers[size_t(nextFilled)]))
             ++nextFilled;
         return nextFilled == Systems;
     });
     result.filledMs = Bench::msSince(clock);
+    noteMemory("all rows filled");
     heartbeat.stop();
     result.worstLateMs = heartbeat.worstLateMs();
     result.peakThreads = threads.stop();
@@ -319,6 +387,8 @@ int main(int argc, char *argv[]) {
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
 
+    if (const int n = qEnvironmentVariableIntValue("LW_BENCH_FLEET_SYSTEMS"); n > 0)
+        Systems = n;
     LockboxSim sim;
     LockboxSim::Options options;
     options.transport = LockboxSim::Https;
@@ -342,13 +412,32 @@ int main(int argc, char *argv[]) {
     Configurations::instance().storeHostList(hosts);
 
     int counted = requestTotal(sim);
+    CpuTimes cpu = cpuTimes();
     const WindowResult window = runWindow(activeUsers);
+    const CpuTimes windowCpu = cpuTimes() - cpu;
     const int consoleRequests = requestTotal(sim) - counted;
     counted += consoleRequests;
+    // LW_BENCH_FLEET_WINDOW_ONLY=1 leaves the references out (profiling the console alone).
+    if (qEnvironmentVariableIntValue("LW_BENCH_FLEET_WINDOW_ONLY") == 1) {
+        const lwStudioMainForm::PollWorkerStats &w = window.workers;
+        std::printf("window only: %s, %lld kB peak, pool %d, %lld threads; %d workers, peak %d, "
+                    "mean queued %.1f ms, running %.1f ms, CPU %.2f ms\n",
+                    qPrintable(Bench::ms(window.filledMs)),
+                    static_cast<long long>(window.peakMemoryKb), window.poolSize,
+                    static_cast<long long>(window.peakThreads), w.runs, w.peak,
+                    double(w.queuedNs) / 1e6 / std::max(1, w.runs),
+                    double(w.runningNs) / 1e6 / std::max(1, w.runs),
+                    double(w.cpuNs) / 1e6 / std::max(1, w.runs));
+        return window.complete ? 0 : 1;
+    }
+    cpu = cpuTimes();
     const FleetResult manager = runManagerReference(sim);
+    const CpuTimes managerCpu = cpuTimes() - cpu;
     const int managerRequests = requestTotal(sim) - counted;
     counted += managerRequests;
+    cpu = cpuTimes();
     const FleetResult sockets = runSocketReference(sim);
+    const CpuTimes socketCpu = cpuTimes() - cpu;
     const int socketRequests = requestTotal(sim) - counted;
 
     if (manager.failed > 0 || sockets.failed > 0)
@@ -371,6 +460,10 @@ int main(int argc, char *argv[]) {
                perSystem(managerRequests) + " / " + perSystem(socketRequests), QString(),
                QStringLiteral("the same"),
                consoleRequests == managerRequests && managerRequests == socketRequests);
+    Bench::row(QStringLiteral("1 · CPU time, benchmark process / stand-in: console, one "
+                              "manager, sockets"),
+               cpuText(windowCpu), cpuText(managerCpu) + ", " + cpuText(socketCpu), QString(),
+               QStringLiteral("informative"), true);
     Bench::row(QStringLiteral("1 · threads of the process (peak, sampled)"),
                QString::number(window.peakThreads),
                QStringLiteral("pool of %1").arg(window.poolSize), QString(),
