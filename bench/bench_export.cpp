@@ -56,9 +56,12 @@ bool runWorker(const QList<LockwardenConnection *> &connections, const QString &
     return printer.finished && !printer.failed;
 }
 
+// The browser is stopped after this long; its time is then only known to be longer.
+constexpr int BrowserLimitMs = 300000;
+
 // The headless browser's whole command printing `html` into `pdf`, in milliseconds; -1 when it
-// failed or wrote nothing.
-double browserPrintMs(const QString &html, const QString &pdf) {
+// failed or wrote nothing; BrowserLimitMs with `*stopped` set when it was still running then.
+double browserPrintMs(const QString &html, const QString &pdf, bool *stopped) {
     QFile::remove(pdf);
     QProcess browser;
     browser.setStandardOutputFile(QProcess::nullDevice());
@@ -69,7 +72,13 @@ double browserPrintMs(const QString &html, const QString &pdf) {
                   {QStringLiteral("--headless"), QStringLiteral("--disable-gpu"),
                    QStringLiteral("--no-sandbox"), QStringLiteral("--print-to-pdf=") + pdf,
                    QUrl::fromLocalFile(html).toString()});
-    if (!browser.waitForFinished(600000) || browser.exitStatus() != QProcess::NormalExit)
+    if (!browser.waitForFinished(BrowserLimitMs) && browser.state() != QProcess::NotRunning) {
+        browser.kill();
+        browser.waitForFinished();
+        *stopped = true;
+        return BrowserLimitMs;
+    }
+    if (browser.exitStatus() != QProcess::NormalExit)
         return -1;
     const double elapsed = Bench::msSince(timer);
     return QFileInfo(pdf).size() > 0 ? elapsed : -1;
@@ -77,10 +86,10 @@ double browserPrintMs(const QString &html, const QString &pdf) {
 
 // Median of up to three browser commands; a single one when it takes longer than 20 s (the
 // browser then takes minutes per size, and its run-to-run spread is far below the ratio).
-double browserMedianMs(const QString &html, const QString &pdf, int *runs) {
+double browserMedianMs(const QString &html, const QString &pdf, int *runs, bool *stopped) {
     std::vector<double> times;
     for (int r = 0; r < Runs; ++r) {
-        const double elapsed = browserPrintMs(html, pdf);
+        const double elapsed = browserPrintMs(html, pdf, stopped);
         if (elapsed < 0)
             return -1;
         times.push_back(elapsed);
@@ -179,8 +188,9 @@ int main(int argc, char *argv[]) {
     QTemporaryDir dir;
     const QString empty = dir.filePath(QStringLiteral("empty.html"));
     ExportTest::writeAll(empty, QByteArray());
+    bool stopped = false;
     const double browserStartMs =
-        browserMedianMs(empty, dir.filePath(QStringLiteral("empty.pdf")), nullptr);
+        browserMedianMs(empty, dir.filePath(QStringLiteral("empty.pdf")), nullptr, &stopped);
 
     double pdf100 = 0;
     for (const int n : {100, Systems}) {
@@ -207,8 +217,11 @@ int main(int argc, char *argv[]) {
             [&] { ok &= runWorker(connections, base + ".pdf", LockwardenOverviewPrinter::Pdf); });
         const qint64 pdfBytes = QFileInfo(base + ".pdf").size();
         int browserRuns = 0;
+        stopped = false;
         const double browserMs =
-            browserMedianMs(base + ".html", base + "-browser.pdf", &browserRuns);
+            browserMedianMs(base + ".html", base + "-browser.pdf", &browserRuns, &stopped);
+        const QString atLeast = stopped ? QStringLiteral("> ") : QString();
+        const QString atMost = stopped ? QStringLiteral("< ") : QString();
         if (!ok || browserMs < 0 || html.isEmpty() || csv.isEmpty()) {
             std::fprintf(stderr, "an export or the browser failed (%d systems)\n", n);
             return 1;
@@ -216,18 +229,20 @@ int main(int argc, char *argv[]) {
 
         const double pdfRatio = pdfMs / browserMs;
         Bench::row(label + QStringLiteral(", PDF (%1 kB)").arg(pdfBytes / 1024), Bench::ms(pdfMs),
-                   Bench::ms(browserMs) +
+                   atLeast + Bench::ms(browserMs) +
                        QStringLiteral(" headless chromium --print-to-pdf of the same HTML, whole "
-                                      "command, %1 run(s) (its start-up alone: %2)")
+                                      "command, %1 run(s)%2 (its start-up alone: %3)")
                            .arg(browserRuns)
+                           .arg(stopped ? QStringLiteral(", stopped unfinished") : QString())
                            .arg(Bench::ms(browserStartMs)),
-                   Bench::ratio(pdfRatio), QStringLiteral("≤ 0.6 ×"), pdfRatio <= 0.6);
+                   atMost + Bench::ratio(pdfRatio), QStringLiteral("≤ 0.6 ×"), pdfRatio <= 0.6);
         const double net = browserMs - browserStartMs;
         if (net > 0) {
             Bench::row(label + QStringLiteral(", PDF against the browser without its start-up"),
                        Bench::ms(pdfMs),
-                       Bench::ms(net) + QStringLiteral(" whole command − empty-page command"),
-                       Bench::ratio(pdfMs / net), QStringLiteral("reported"), true);
+                       atLeast + Bench::ms(net) +
+                           QStringLiteral(" whole command − empty-page command"),
+                       atMost + Bench::ratio(pdfMs / net), QStringLiteral("reported"), true);
         }
         Bench::row(label + QStringLiteral(", HTML (%1 kB)").arg(html.size() / 1024),
                    Bench::ms(htmlMs), Bench::ms(htmlWriteMs) + QStringLiteral(" plain file write"),
@@ -265,11 +280,20 @@ int main(int argc, char *argv[]) {
             workerLate.push_back(heartbeat.workerLateMs());
             commandLate.push_back(heartbeat.commandLateMs());
         }
+        // The same window idle (its polling goes on) for as long as the worker took: how late
+        // the heartbeat is without any export, on this machine at this moment.
+        Bench::Heartbeat idle;
+        idle.start();
+        QTest::qWait(int(pdfMs));
+        idle.stop();
         const double late = median(workerLate);
-        Bench::row(label + QStringLiteral(", worst heartbeat lateness while the PDF worker runs"),
+        Bench::row(label + QStringLiteral(", worst heartbeat lateness while the PDF worker runs "
+                                          "(median of %1 commands; %2 over the whole command)")
+                               .arg(Runs)
+                               .arg(Bench::ms(median(commandLate))),
                    Bench::ms(late),
-                   Bench::ms(median(commandLate)) +
-                       QStringLiteral(" over the whole command (file dialog and messages)"),
+                   Bench::ms(idle.worstLateMs()) +
+                       QStringLiteral(" the idle window (polling) for as long as the worker takes"),
                    QString(), QStringLiteral("≤ 100 ms"), late <= 100);
     }
     return 0;
