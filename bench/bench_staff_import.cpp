@@ -1,13 +1,12 @@
 // Staff import: the staff directory stand-in's page with 25,000 and then 50,000 staff (one
 // INSERT line per person) is fetched once over loopback, then turned into member records
-// (page scanner plus row conversion) and timed against a plain linear scan of the same bytes
-// (indexOf over every row end). A linear importer keeps its ratio to the scan flat, and its own
-// time roughly doubles from 25,000 to 50,000.
+// (the page reader filling the records straight from the page's bytes) and timed against a plain
+// linear scan of the same bytes (indexOf over every row end). A linear importer keeps its ratio to
+// the scan flat, and its own time roughly doubles from 25,000 to 50,000.
 
 #include "BenchSupport.h"
 #include "StaffdirSim.h"
 #include "TestSupport.h"
-#include "staff/OrvalisPageParser.h"
 #include "staff/OrvalisRowConverter.h"
 
 #include <QCoreApplication>
@@ -57,10 +56,8 @@ int main(int argc, char *argv[]) {
 
         qsizetype records = 0;
         const double importMs = Bench::bestMs([&] {
-            OrvalisPageParser parser;
-            parser.parse(page);
             QHash<int, OrvalisMember> members;
-            OrvalisRowConverter::addMembers(parser.rows(), &members);
+            OrvalisRowConverter::readMembers(page, &members);
             records = members.size();
         });
         qsizetype rowEnds = 0;

@@ -1,5 +1,5 @@
 // The staff directory's SQL result page: text area scan, entity decoding, SQL literal values,
-// and the conversion of its rows into members, roles and member rights.
+// and the records read straight from the page (one per row of the map form).
 #include "FuzzCheck.h"
 
 #include "staff/OrvalisPageParser.h"
@@ -60,13 +60,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     }
 
     QHash<int, OrvalisMember> members;
-    OrvalisRowConverter::addMembers(rows, &members);
+    OrvalisRowConverter::readMembers(page, &members);
     LW_FUZZ_CHECK(members.size() <= rows.size());
     QList<OrvalisRole> roles;
-    OrvalisRowConverter::addRoles(rows, &roles);
+    OrvalisRowConverter::readRoles(page, &roles);
     LW_FUZZ_CHECK(roles.size() == rows.size());
     QHash<int, QList<int>> rights;
-    OrvalisRowConverter::addMemberRights(rows, &rights);
+    OrvalisRowConverter::readMemberRights(page, &rights);
     qsizetype rightCount = 0;
     for (const QList<int> &ids : std::as_const(rights))
         rightCount += ids.size();

@@ -130,31 +130,32 @@ void OrvalisConnection::sqlFinished() {
         finishQuery();
         return;
     }
-    OrvalisPageParser parser;
-    if (parser.parse(finished->readAll()) != OrvalisPageParser::PageOk) {
-        qCInfo(lcStaff, "staff directory page without result area");
-    } else if (parser.skippedRows() > 0) {
-        qCInfo(lcStaff, "staff directory page: %d malformed rows skipped", parser.skippedRows());
-    }
-    rows = parser.rows();
+    page = finished->readAll();
     gotSQLResult();
-    rows.clear();
+    page.clear();
     finishQuery();
 }
 
 void OrvalisConnection::gotSQLResult() {
+    int result = OrvalisPageParser::PageOk;
+    int skipped = 0;
     switch (pendingQuery) {
     case QueryMembers:
-        OrvalisRowConverter::addMembers(rows, &staffMembers);
+        result = OrvalisRowConverter::readMembers(page, &staffMembers, &skipped);
         break;
     case QueryRoles:
-        OrvalisRowConverter::addRoles(rows, &staffRoles);
+        result = OrvalisRowConverter::readRoles(page, &staffRoles, &skipped);
         break;
     case QueryMemberRights:
-        OrvalisRowConverter::addMemberRights(rows, &memberRights);
+        result = OrvalisRowConverter::readMemberRights(page, &memberRights, &skipped);
         break;
     default:
         break;
+    }
+    if (result != OrvalisPageParser::PageOk) {
+        qCInfo(lcStaff, "staff directory page without result area");
+    } else if (skipped > 0) {
+        qCInfo(lcStaff, "staff directory page: %d malformed rows skipped", skipped);
     }
     pendingQuery = QueryNone;
 }

@@ -3,6 +3,7 @@
 #include "staff/OrvalisMember.h"
 #include "staff/OrvalisRole.h"
 
+#include <QByteArray>
 #include <QHash>
 #include <QList>
 #include <QNetworkAccessManager>
@@ -50,7 +51,7 @@ private:
     QNetworkReply *reply = nullptr;
     QString host;
     int pendingQuery = QueryNone;
-    QList<QHash<QString, QString>> rows;
+    QByteArray page; // the answer being read
     QHash<int, OrvalisMember> staffMembers;
     QList<OrvalisRole> staffRoles;
     QHash<int, QList<int>> memberRights;

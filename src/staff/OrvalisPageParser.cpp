@@ -1,7 +1,5 @@
 #include "OrvalisPageParser.h"
 
-#include <QStringList>
-
 namespace {
 
 constexpr QByteArrayView OpenTag = "<TEXTAREA cols=\"100\" rows=\"10\">";
@@ -39,6 +37,19 @@ qsizetype rowEnd(QByteArrayView text, qsizetype from) {
     return -1;
 }
 
+// First position of `needle` at or after `from`, or -1. Looks for its first byte with memchr
+// and compares the rest there: no search table is set up for each call, as indexOf() does for
+// a long text.
+qsizetype find(QByteArrayView text, QByteArrayView needle, qsizetype from) {
+    const char first = needle.front();
+    for (qsizetype at = text.indexOf(first, from); at >= 0; at = text.indexOf(first, at + 1)) {
+        if (text.sliced(at).startsWith(needle)) {
+            return at;
+        }
+    }
+    return -1;
+}
+
 QStringList splitColumns(QByteArrayView columns) {
     QStringList names;
     qsizetype from = 0;
@@ -62,6 +73,17 @@ void appendUtf8(QByteArray &out, char32_t cp) {
 
 int OrvalisPageParser::parse(QByteArrayView page) {
     m_rows.clear();
+    return parse(page, [this](const OrvalisPageRow &view) {
+        Row row;
+        row.reserve(view.size());
+        for (qsizetype i = 0; i < view.size(); ++i) {
+            row.insert(view.columns->at(i), QString::fromUtf8(view.value(i)));
+        }
+        m_rows.append(std::move(row));
+    });
+}
+
+int OrvalisPageParser::parse(QByteArrayView page, const RowHandler &handler) {
     m_skipped = 0;
     // The page is text: it ends at the first NUL byte.
     const qsizetype nul = page.indexOf('\0');
@@ -80,32 +102,36 @@ int OrvalisPageParser::parse(QByteArrayView page) {
     const QByteArrayView text = page.sliced(begin, close - begin);
     if (text.contains('&')) {
         const QByteArray decoded = decodeEntities(text);
-        parseTextArea(decoded);
+        parseTextArea(decoded, handler);
     } else {
-        parseTextArea(text);
+        parseTextArea(text, handler);
     }
     return PageOk;
 }
 
-void OrvalisPageParser::parseTextArea(QByteArrayView text) {
+void OrvalisPageParser::parseTextArea(QByteArrayView text, const RowHandler &handler) {
     QByteArrayView lastColumnText;
-    QStringList columns;
+    m_columns.clear();
+    m_row.columns = &m_columns;
     constexpr qsizetype NotSearched = -2;
     qsizetype knownEnd = NotSearched;
     qsizetype pos = 0;
     for (;;) {
-        const qsizetype start = text.indexOf(RowStart, pos);
+        // Rows normally follow each other directly.
+        const qsizetype start =
+            text.sliced(pos).startsWith(RowStart) ? pos : text.indexOf(RowStart, pos);
         if (start < 0) {
             return;
         }
         qsizetype columnsBegin = start + RowStart.size();
-        const qsizetype valuesMark = text.indexOf(ValuesStart, columnsBegin);
+        const qsizetype valuesMark = find(text, ValuesStart, columnsBegin);
         if (valuesMark < 0) {
             return; // no further complete row
         }
         // A row cut off before its VALUES: the last row start before the mark is the real one.
+        const QByteArrayView columnsToMark = text.sliced(columnsBegin, valuesMark - columnsBegin);
         const qsizetype restart =
-            text.sliced(columnsBegin, valuesMark - columnsBegin).lastIndexOf(RowStart);
+            columnsToMark.contains('[') ? columnsToMark.lastIndexOf(RowStart) : -1;
         if (restart >= 0) {
             ++m_skipped;
             columnsBegin += restart + RowStart.size();
@@ -122,7 +148,7 @@ void OrvalisPageParser::parseTextArea(QByteArrayView text) {
         }
         const QByteArrayView values = text.sliced(valuesBegin, end - valuesBegin);
         // A row cut off before its end: go on with the row that follows it.
-        const qsizetype next = values.indexOf(NextRow);
+        const qsizetype next = values.contains('\n') ? values.indexOf(NextRow) : -1;
         if (next >= 0) {
             ++m_skipped;
             pos = valuesBegin + next + 1;
@@ -131,28 +157,42 @@ void OrvalisPageParser::parseTextArea(QByteArrayView text) {
         pos = end + 1;
 
         const QByteArrayView columnText = text.sliced(columnsBegin, valuesMark - columnsBegin);
-        if (columnText != lastColumnText || columns.isEmpty()) {
-            columns = splitColumns(columnText);
+        if (columnText != lastColumnText || m_columns.isEmpty()) {
+            m_columns = splitColumns(columnText);
             lastColumnText = columnText;
+            ++m_row.columnList;
         }
-        const QList<QString> fields = splitValues(values);
-        if (fields.size() != columns.size()) {
+        splitInto(values, &m_row.values, &m_scratch);
+        if (m_row.size() != m_columns.size()) {
             ++m_skipped;
             continue;
         }
-        Row row;
-        row.reserve(columns.size());
-        for (qsizetype i = 0; i < columns.size(); ++i) {
-            row.insert(columns.at(i), fields.at(i));
-        }
-        m_rows.append(std::move(row));
+        handler(m_row);
     }
 }
 
 QList<QString> OrvalisPageParser::splitValues(QByteArrayView text) {
+    std::vector<QByteArrayView> views;
+    std::string scratch;
+    splitInto(text, &views, &scratch);
     QList<QString> values;
+    values.reserve(qsizetype(views.size()));
+    for (const QByteArrayView view : views) {
+        values.append(QString::fromUtf8(view));
+    }
+    return values;
+}
+
+void OrvalisPageParser::splitInto(QByteArrayView text, std::vector<QByteArrayView> *values,
+                                  std::string *scratch) {
+    values->clear();
     if (trimmed(text).isEmpty()) {
-        return values;
+        return;
+    }
+    // Unquoted literals only ever shrink, so this much room keeps every view into it valid.
+    scratch->clear();
+    if (scratch->capacity() < size_t(text.size())) {
+        scratch->reserve(size_t(text.size()));
     }
     // After the first unterminated quoted value the row is damaged: later quoted values are
     // then read up to the next comma without looking for their end again (keeps the scan linear).
@@ -164,33 +204,43 @@ QList<QString> OrvalisPageParser::splitValues(QByteArrayView text) {
             ++i;
         }
         if (i < n && text.at(i) == '\'' && !damaged) {
-            QByteArray literal;
+            // Without doubled quotes the value is a view into the text; with them it is
+            // unquoted into the scratch buffer.
+            const size_t scratchBegin = scratch->size();
+            bool unquoted = false;
             qsizetype j = i + 1;
-            bool closed = false;
+            qsizetype closing = -1;
             while (j < n) {
                 const qsizetype quote = text.indexOf('\'', j);
                 if (quote < 0) {
                     break;
                 }
-                literal += text.sliced(j, quote - j);
                 if (quote + 1 < n && text.at(quote + 1) == '\'') {
-                    literal += '\'';
+                    scratch->append(text.data() + j, size_t(quote + 1 - j));
+                    unquoted = true;
                     j = quote + 2;
                     continue;
                 }
-                closed = true;
-                j = quote + 1;
+                closing = quote;
                 break;
             }
-            if (closed) {
-                values.append(QString::fromUtf8(literal));
-                const qsizetype comma = text.indexOf(',', j);
+            if (closing >= 0) {
+                if (unquoted) {
+                    scratch->append(text.data() + j, size_t(closing - j));
+                    values->emplace_back(scratch->data() + scratchBegin,
+                                         qsizetype(scratch->size() - scratchBegin));
+                } else {
+                    // Non-null even when empty: '' is an empty text, not NULL.
+                    values->emplace_back(text.data() + i + 1, closing - i - 1);
+                }
+                const qsizetype comma = text.indexOf(',', closing + 1);
                 if (comma < 0) {
-                    return values;
+                    return;
                 }
                 i = comma + 1;
                 continue;
             }
+            scratch->resize(scratchBegin);
             damaged = true;
         }
         // An unquoted value (or a damaged quoted one) runs to the next comma.
@@ -203,14 +253,14 @@ QList<QString> OrvalisPageParser::splitValues(QByteArrayView text) {
             if (raw.endsWith('\'')) {
                 raw.chop(1);
             }
-            values.append(QString::fromUtf8(raw));
+            values->push_back(raw);
         } else if (raw.compare("NULL", Qt::CaseInsensitive) == 0) {
-            values.append(QString());
+            values->push_back(QByteArrayView());
         } else {
-            values.append(QString::fromUtf8(raw));
+            values->push_back(raw);
         }
         if (comma < 0) {
-            return values;
+            return;
         }
         i = comma + 1;
     }

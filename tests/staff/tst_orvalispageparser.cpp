@@ -3,6 +3,8 @@
 
 #include <QTest>
 
+#include <limits>
+
 using Rows = QList<QStringList>;
 
 namespace {
@@ -30,6 +32,8 @@ private slots:
     void rows();
     void records_data();
     void records();
+    void numbers_data();
+    void numbers();
     void hostilePages_data();
     void hostilePages();
 };
@@ -152,32 +156,48 @@ void TestOrvalisPageParser::records_data() {
     QTest::addColumn<QByteArray>("page");
     QTest::addColumn<QStringList>("members"); // "id|last|first|title|oneOpen|persNumber"
     QTest::addColumn<QStringList>("rights");  // "role:member,member"
+    QTest::addColumn<QStringList>("roles");   // "id|name|parent", in row order
 
     const QByteArray memberColumns = "LASTNAME, FIRSTNAME, TITLE, ID, ONEOPEN, ACTIVE, PERSNUMBER";
     QTest::newRow("duplicate member id: second wins")
         << page(row(memberColumns, "'Alt', 'Anna', '', 7, 0, 1, 100") +
                 row(memberColumns, "'Neu', 'Anna', 'Dr.', 7, 1, 1, 200") +
                 row(memberColumns, "'Meier, Jr.', 'Hans', NULL, 8, 0, 1, 300"))
-        << QStringList{"7|Neu|Anna|Dr.|1|200", "8|Meier, Jr.|Hans||0|300"} << QStringList{};
+        << QStringList{"7|Neu|Anna|Dr.|1|200", "8|Meier, Jr.|Hans||0|300"} << QStringList{}
+        << QStringList{};
     QTest::newRow("not numbers read as 0")
         << page(row(memberColumns, "'O''Brien', 'Seán', '', 'x', abc, 1, 12a"))
-        << QStringList{"0|O'Brien|Seán||0|0"} << QStringList{};
+        << QStringList{"0|O'Brien|Seán||0|0"} << QStringList{} << QStringList{};
+    // Unquoted literals of one row must not overwrite each other, however many there are.
+    QTest::newRow("doubled quotes in every text column")
+        << page(row(memberColumns, "'O''Brien', 'D''Arcy', 'a''b''c', 9, 0, 1, 900") +
+                row(memberColumns, "'Short', 'x''', '''', 10, 0, 1, 901"))
+        << QStringList{"10|Short|x'|'|0|901", "9|O'Brien|D'Arcy|a'b'c|0|900"} << QStringList{}
+        << QStringList{};
+    QTest::newRow("columns in another order, missing columns")
+        << page(row("PERSNUMBER, ID, LASTNAME", "555, 3, 'Weiß'") +
+                row(memberColumns, "'Groß', 'Jörg', NULL, 4, NULL, 1, NULL"))
+        << QStringList{"3|Weiß|||0|555", "4|Groß|Jörg||0|0"} << QStringList{} << QStringList{};
     QTest::newRow("member rights in row order")
         << page(row("MEMBERS_ID, ROLES_ID", "7, 3") + row("MEMBERS_ID, ROLES_ID", "4, 2") +
                 row("MEMBERS_ID, ROLES_ID", "9, 3"))
-        << QStringList{} << QStringList{"2:4", "3:7,9"};
+        << QStringList{} << QStringList{"2:4", "3:7,9"} << QStringList{};
+    QTest::newRow("roles: repeated column gives the later value, order kept")
+        << page(row("ID, NAME, PARENT, ID", "5, 'Technik', 1, 6") +
+                row(roleColumns, "2, 'Kasse (Nord) &amp; Süd', 1") + row("NAME", "'Ohne'"))
+        << QStringList{} << QStringList{}
+        << QStringList{"6|Technik|1", "2|Kasse (Nord) & Süd|1", "0|Ohne|0"};
 }
 
 void TestOrvalisPageParser::records() {
     QFETCH(QByteArray, page);
     QFETCH(QStringList, members);
     QFETCH(QStringList, rights);
+    QFETCH(QStringList, roles);
 
-    OrvalisPageParser parser;
-    QCOMPARE(parser.parse(page), int(OrvalisPageParser::PageOk));
     if (!members.isEmpty()) {
         QHash<int, OrvalisMember> got;
-        OrvalisRowConverter::addMembers(parser.rows(), &got);
+        QCOMPARE(OrvalisRowConverter::readMembers(page, &got), int(OrvalisPageParser::PageOk));
         QStringList actual;
         for (const OrvalisMember &m : std::as_const(got)) {
             QCOMPARE(m.lockUser, -1);
@@ -193,7 +213,7 @@ void TestOrvalisPageParser::records() {
     }
     if (!rights.isEmpty()) {
         QHash<int, QList<int>> got;
-        OrvalisRowConverter::addMemberRights(parser.rows(), &got);
+        QCOMPARE(OrvalisRowConverter::readMemberRights(page, &got), int(OrvalisPageParser::PageOk));
         QStringList actual;
         for (auto it = got.cbegin(); it != got.cend(); ++it) {
             QStringList ids;
@@ -205,6 +225,58 @@ void TestOrvalisPageParser::records() {
         actual.sort();
         QCOMPARE(actual, rights);
     }
+    if (!roles.isEmpty()) {
+        QList<OrvalisRole> got;
+        QCOMPARE(OrvalisRowConverter::readRoles(page, &got), int(OrvalisPageParser::PageOk));
+        QStringList actual;
+        for (const OrvalisRole &role : std::as_const(got)) {
+            actual.append(QStringLiteral("%1|%2|%3").arg(role.id).arg(role.name).arg(role.parent));
+        }
+        QCOMPARE(actual, roles);
+    }
+}
+
+// Numbers are read straight from the page's bytes; they must come out as QString::toInt and
+// toLongLong read them in base 10, 0 for anything that is not a number in range.
+void TestOrvalisPageParser::numbers_data() {
+    QTest::addColumn<QByteArray>("value");
+    QTest::addColumn<int>("asInt");
+    QTest::addColumn<qint64>("asInt64");
+
+    QTest::newRow("digits") << QByteArray("4711") << 4711 << qint64(4711);
+    QTest::newRow("leading zeros") << QByteArray("007") << 7 << qint64(7);
+    QTest::newRow("minus") << QByteArray("-17") << -17 << qint64(-17);
+    QTest::newRow("minus zero") << QByteArray("-0") << 0 << qint64(0);
+    QTest::newRow("plus") << QByteArray("+5") << 5 << qint64(5);
+    QTest::newRow("blanks around (quoted)") << QByteArray(" 7 ") << 7 << qint64(7);
+    QTest::newRow("int max") << QByteArray("2147483647") << 2147483647 << qint64(2147483647);
+    QTest::newRow("int min") << QByteArray("-2147483648") << int(-2147483647 - 1)
+                             << qint64(-2147483648LL);
+    QTest::newRow("past int max") << QByteArray("2147483648") << 0 << qint64(2147483648LL);
+    QTest::newRow("18 digits") << QByteArray("999999999999999999") << 0
+                               << qint64(999999999999999999LL);
+    QTest::newRow("int64 max") << QByteArray("9223372036854775807") << 0
+                               << std::numeric_limits<qint64>::max();
+    QTest::newRow("int64 min") << QByteArray("-9223372036854775808") << 0
+                               << std::numeric_limits<qint64>::min();
+    QTest::newRow("past int64 max") << QByteArray("9223372036854775808") << 0 << qint64(0);
+    QTest::newRow("20 digits") << QByteArray("12345678901234567890") << 0 << qint64(0);
+    QTest::newRow("sign only") << QByteArray("-") << 0 << qint64(0);
+    QTest::newRow("blank after sign") << QByteArray("- 5") << 0 << qint64(0);
+    QTest::newRow("trailing letter") << QByteArray("12a") << 0 << qint64(0);
+    QTest::newRow("exponent") << QByteArray("1e3") << 0 << qint64(0);
+    QTest::newRow("hex") << QByteArray("0x10") << 0 << qint64(0);
+    QTest::newRow("other digits") << QByteArray("\xd9\xa1\xd9\xa2") << 0 << qint64(0);
+    QTest::newRow("empty") << QByteArray("") << 0 << qint64(0);
+    QTest::newRow("NULL") << QByteArray() << 0 << qint64(0);
+}
+
+void TestOrvalisPageParser::numbers() {
+    QFETCH(QByteArray, value);
+    QFETCH(int, asInt);
+    QFETCH(qint64, asInt64);
+    QCOMPARE(OrvalisRowConverter::toInt(value), asInt);
+    QCOMPARE(OrvalisRowConverter::toInt64(value), asInt64);
 }
 
 // Hostile pages end without a crash and in time linear in their size (a quadratic scan of
