@@ -42,7 +42,7 @@
 
 namespace {
 
-constexpr int Runs = 3;
+constexpr int Runs = 5;
 constexpr int GuardMs = 180000; // a run that takes longer than this has failed
 
 const QColor darkRed(128, 0, 0, 255);
@@ -501,7 +501,9 @@ int main(int argc, char *argv[]) {
         std::vector<double> reference;
         std::vector<double> windowLate;
         std::vector<double> referenceLate;
-        for (int run = 0; run < Runs; ++run) {
+        // One round first that is not counted: the stand-in's database pages, the TLS session
+        // and the allocator are cold in it for whichever side goes first.
+        for (int run = -1; run < Runs; ++run) {
             const RunResult w = windowRun(expected);
             const RunResult r = referenceRun(sim);
             allOk = allOk && w.ok && r.ok && r.rows == expected;
@@ -512,10 +514,13 @@ int main(int argc, char *argv[]) {
                          "%d members, run %d: window %.1f ms (late %.1f ms), reference "
                          "%.1f ms (late %.1f ms)\n",
                          members, run, w.ms, w.worstLateMs, r.ms, r.worstLateMs);
-            window.push_back(w.ms);
-            reference.push_back(r.ms);
+            // The window must not stall in any round, the first included.
             windowLate.push_back(w.worstLateMs);
             referenceLate.push_back(r.worstLateMs);
+            if (run >= 0) {
+                window.push_back(w.ms);
+                reference.push_back(r.ms);
+            }
         }
         if (window.empty()) {
             std::fprintf(stderr, "%d members: no run completed\n", members);
