@@ -45,6 +45,7 @@
 #include <QTimer>
 #include <QtConcurrent>
 
+#include <algorithm>
 #include <chrono>
 #include <ctime>
 
@@ -106,8 +107,10 @@ lwStudioMainForm::lwStudioMainForm(QApplication *app) : ui(new Ui::lwStudioMainF
     if (stored.width() != 0 && stored.height() != 0)
         resize(stored);
 
-    // A polling worker holds a pool thread while it waits for its lock's member tables: the
-    // pool must let all of them wait at once (its default is one thread per core).
+    // A polling worker holds a pool thread while it waits for its lock's member tables (it
+    // spends well over 99 % of that time waiting on this thread's replies): the pool must let
+    // all of them wait at once (its default is one thread per core) and keep threads free
+    // beyond them (update() says why).
     QThreadPool *pool = QThreadPool::globalInstance();
     pool->setMaxThreadCount(qMax(maxWorkers + 2, pool->maxThreadCount()));
 
@@ -230,7 +233,9 @@ void lwStudioMainForm::createLockItem(theLwConnection *record) {
     rootItem->addChild(item);
     record->item = item;
     item->setText(0, record->connection->status()->host());
-    item->setIcon(0, QIcon(QStringLiteral(":/question.png")));
+    // One icon for every new row: an icon made per row decodes its own copy of the image.
+    static const QIcon *const unknown = new QIcon(QStringLiteral(":/question.png"));
+    item->setIcon(0, *unknown);
     item->kind = lwTreeWidgetItem::KindLockNew;
     item->connection = record->connection;
 }
@@ -294,9 +299,15 @@ void lwStudioMainForm::showLockSettings(theLwConnection *record) {
 // Status polling
 
 void lwStudioMainForm::update() {
+    // Workers wait for this thread, and this thread's raster painting and image conversion hand
+    // parts of their work to the same global pool and wait for them: workers that held every
+    // pool thread would deadlock the window. Two pool threads (at least one on a pool
+    // made smaller after start-up) always stay free of workers.
+    const int limit =
+        std::min(maxWorkers, std::max(1, QThreadPool::globalInstance()->maxThreadCount() - 2));
     for (theLwConnection *record : std::as_const(connections)) {
         LwLockStatus *s = record->connection->status();
-        if (s->updating.load() || !s->changed.load() || runningWorkers.load() >= maxWorkers)
+        if (s->updating.load() || !s->changed.load() || runningWorkers.load() >= limit)
             continue;
         s->changed = false;
         s->updating = true;
