@@ -20,6 +20,12 @@ bool isTls(const QUrl &url) {
     return url.scheme() == QLatin1String("https");
 }
 
+// Runs first in the application object's destructor, on the main thread: the managers go while
+// the application still exists.
+void deleteMainThreadPool() {
+    delete t_pool.data();
+}
+
 QString originOf(const QUrl &url) {
     return url.host(QUrl::FullyEncoded) + QLatin1Char(':') + QString::number(url.port(443));
 }
@@ -33,8 +39,10 @@ LwNetworkPool *LwNetworkPool::forCurrentThread() {
     QThread *thread = QThread::currentThread();
     const QCoreApplication *app = QCoreApplication::instance();
     const bool mainThread = app && app->thread() == thread;
-    auto *pool = new LwNetworkPool(mainThread ? QCoreApplication::instance() : nullptr);
-    if (!mainThread) {
+    auto *pool = new LwNetworkPool(nullptr);
+    if (mainThread) {
+        qAddPostRoutine(deleteMainThreadPool);
+    } else {
         // Deleted on the finishing thread itself, where its managers live.
         connect(
             thread, &QThread::finished, pool, [pool] { delete pool; }, Qt::DirectConnection);

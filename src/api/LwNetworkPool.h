@@ -12,7 +12,7 @@ class QNetworkReply;
 class QNetworkRequest;
 
 // The network managers shared by every lock API client of one thread: created on first use,
-// deleted when the thread finishes (with the application object for the main thread).
+// deleted when the thread finishes (when the application object goes, for the main thread).
 //
 // Qt runs the HTTP traffic of each QNetworkAccessManager on a thread of its own, so one manager
 // per client would give a fleet of 300 lock systems 300 extra threads. The clients of a thread
