@@ -7,9 +7,18 @@
 
 // One reply of a lock's network box: an XML document whose root element "apInterface" holds one
 // child element per value. Parsed from the raw body; no network involved.
+//
+// Nearly every reply has the plain form the box writes (an optional standard XML declaration, the
+// root, and child elements holding printable ASCII text without references); such a body is read
+// by a direct scan. Any other body, and anything unusual about it, goes to the general XML reader,
+// which gives the same result for the plain form.
 class LwReplyDocument {
 public:
+    using Values = QList<QPair<QString, QString>>; // tag, text; in document order
+
     explicit LwReplyDocument(const QByteArray &body);
+    // `body` read by the general XML reader alone, without the direct scan.
+    static LwReplyDocument readByXmlReader(const QByteArray &body);
 
     // False when the body is not well-formed XML (an empty body included).
     bool isValid() const { return m_valid; }
@@ -28,8 +37,16 @@ public:
     // Parses `text` as a base-10 integer with the same rules.
     static qint64 parseNumber(const QString &text, bool *valid = nullptr);
 
+    // Every child element of "apInterface" with its text; empty with any other root.
+    const Values &values() const { return m_values; }
+
 private:
+    LwReplyDocument() = default;
+    // Reads a body of the plain form; false (and nothing set) for any other body.
+    bool scanPlain(const QByteArray &body);
+    void readXml(const QByteArray &body);
+
     bool m_valid = false;
     bool m_apiRoot = false;
-    QList<QPair<QString, QString>> m_values; // tag, text; in document order
+    Values m_values;
 };

@@ -77,6 +77,75 @@ private slots:
         QCOMPARE(doc.text(key), text);
     }
 
+    // The direct scan of plain replies must read every body exactly as the XML reader does:
+    // near misses of the plain form, and every single-byte change of a real reply.
+    void scanMatchesXmlReader_data() {
+        QTest::addColumn<QByteArray>("body");
+        const QByteArray plain =
+            reply("<rc>0</rc><session>a1B2-c3_d4.e5</session><data></data>"
+                  "<serverName>Filiale Nord 7 (Haupteingang) \"A\"</serverName>");
+        QTest::newRow("plain reply") << plain;
+        QTest::newRow("no declaration") << QByteArray("<apInterface><rc>0</rc></apInterface>");
+        QTest::newRow("whitespace around children")
+            << QByteArray("<apInterface>\n  <rc>0</rc>\r\n\t<x>1</x>\n</apInterface>\n\n");
+        QTest::newRow("other root") << QByteArray("<reply><rc>0</rc></reply>");
+        QTest::newRow("empty root") << QByteArray("<apInterface></apInterface>");
+        QTest::newRow("carriage return in text") << reply("<data>a\r\nb\rc</data>");
+        QTest::newRow("reference") << reply("<data>a&amp;b</data>");
+        QTest::newRow("undefined entity") << reply("<data>a&nbsp;b</data>");
+        QTest::newRow("CDATA end in text") << reply("<data>a]]>b</data>");
+        QTest::newRow("bracket in text") << reply("<data>a]b</data>");
+        QTest::newRow("umlaut") << reply("<serverName>M\xc3\xbcnchen</serverName>");
+        QTest::newRow("broken UTF-8") << reply("<serverName>M\xfcnchen</serverName>");
+        QTest::newRow("control character") << reply("<data>a\x01b</data>");
+        QTest::newRow("NUL") << reply(QByteArray("<data>a\0b</data>", 16));
+        QTest::newRow("attribute") << reply("<rc kind=\"x\">0</rc>");
+        QTest::newRow("space in tag") << reply("<rc >0</rc >");
+        QTest::newRow("empty element") << reply("<rc/><x>1</x>");
+        QTest::newRow("comment") << reply("<!-- c --><rc>0</rc>");
+        QTest::newRow("comment after root") << reply("<rc>0</rc>") + "<!-- c -->";
+        QTest::newRow("mismatched end tag") << reply("<rc>0</RC>");
+        QTest::newRow("mismatched root end") << QByteArray("<apInterface><rc>0</rc></apinterface>");
+        QTest::newRow("text in root") << QByteArray("<apInterface>x<rc>0</rc></apInterface>");
+        QTest::newRow("nested") << reply("<data><a>1</a>2</data>");
+        QTest::newRow("namespace prefix") << reply("<a:rc>0</a:rc>");
+        QTest::newRow("reserved name") << reply("<xmlrc>0</xmlrc>");
+        QTest::newRow("digit first") << reply("<1rc>0</1rc>");
+        QTest::newRow("other declaration")
+            << QByteArray("<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?><apInterface><rc>\xe4"
+                          "</rc></apInterface>");
+        QTest::newRow("declaration after space") << " " + plain;
+        QTest::newRow("processing instruction") << reply("<?pi x?><rc>0</rc>");
+        QTest::newRow("doctype") << QByteArray(
+            "<!DOCTYPE apInterface><apInterface><rc>0</rc></apInterface>");
+        QTest::newRow("byte order mark") << "\xef\xbb\xbf" + plain;
+        QTest::newRow("truncated") << plain.left(plain.size() - 5);
+        QTest::newRow("second root") << plain + "<apInterface/>";
+        QTest::newRow("garbage after root") << plain + "x";
+        QTest::newRow("empty") << QByteArray();
+    }
+    void scanMatchesXmlReader() {
+        QFETCH(QByteArray, body);
+        auto same = [](const QByteArray &b) {
+            const LwReplyDocument scanned(b);
+            const LwReplyDocument read = LwReplyDocument::readByXmlReader(b);
+            return scanned.isValid() == read.isValid() &&
+                   scanned.hasApiRoot() == read.hasApiRoot() && scanned.values() == read.values();
+        };
+        QVERIFY(same(body));
+        // Every byte replaced by a character that matters to XML, removed, or doubled.
+        const QByteArray swaps = QByteArray("<>/&]?!=\"' \r\n\t\x7f\xc3x:-.0") + '\0';
+        for (qsizetype i = 0; i < body.size(); ++i) {
+            for (char c : swaps) {
+                QByteArray changed = body;
+                changed[i] = c;
+                QVERIFY2(same(changed), changed.toPercentEncoding().constData());
+            }
+            QVERIFY2(same(QByteArray(body).remove(i, 1)), QByteArray::number(i).constData());
+            QVERIFY2(same(QByteArray(body).insert(i, body[i])), QByteArray::number(i).constData());
+        }
+    }
+
     void numbers_data() {
         QTest::addColumn<QByteArray>("body");
         QTest::addColumn<bool>("valid");
