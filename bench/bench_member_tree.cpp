@@ -52,18 +52,30 @@ double median(std::vector<double> values) {
     return Bench::quantile(std::move(values), 0.5);
 }
 
-// Ends `loop` once `done` holds, or after GuardMs; false on the guard.
-bool spinUntil(const std::function<bool()> &done) {
-    QElapsedTimer guard;
-    guard.start();
-    while (!done()) {
-        if (guard.elapsed() > GuardMs) {
-            return false;
-        }
-        QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 50);
+// Runs the event loop (sleeping while there is nothing to do) until `finished` is called, or
+// for GuardMs; false on the guard. A loop that polls instead would take a core from the very
+// threads being measured.
+class Waiter {
+public:
+    void finished() {
+        m_done = true;
+        m_loop.quit();
     }
-    return true;
-}
+    bool wait() {
+        QTimer guard;
+        guard.setSingleShot(true);
+        QObject::connect(&guard, &QTimer::timeout, &m_loop, &QEventLoop::quit);
+        guard.start(GuardMs);
+        if (!m_done) {
+            m_loop.exec();
+        }
+        return m_done;
+    }
+
+private:
+    QEventLoop m_loop;
+    bool m_done = false;
+};
 
 // Calls `painted` once, right after the next paint of `widget` has been handled.
 class PaintWatch : public QObject {
@@ -114,9 +126,10 @@ RunResult windowRun(int expectedRows) {
     PaintWatch &paints = *paintWatch;
     QElapsedTimer clock;
     bool reading = false;
-    bool done = false;
+    bool measured = false;
+    Waiter waiter;
     QObject::connect(tree->model(), &QAbstractItemModel::dataChanged, window.get(), [&] {
-        if (done) {
+        if (measured) {
             return;
         }
         if (lockRow->isDisabled() && !reading) {
@@ -128,12 +141,13 @@ RunResult windowRun(int expectedRows) {
             reading = false;
             QTreeWidgetItem *group = GuiDriver::userGroup(lockRow);
             if (group && group->childCount() == expectedRows) {
+                measured = true;
                 result.rows = group->childCount();
                 paints.arm([&] {
                     result.ms = Bench::msSince(clock);
                     heartbeat.stop();
                     result.worstLateMs = heartbeat.worstLateMs();
-                    done = true;
+                    waiter.finished();
                 });
             }
         }
@@ -149,7 +163,7 @@ RunResult windowRun(int expectedRows) {
     }
     QCoreApplication::processEvents();
     window->pollTimer->start();
-    if (!spinUntil([&] { return done; })) {
+    if (!waiter.wait()) {
         std::fprintf(stderr, "the window's branch never showed %d rows\n", expectedRows);
         paintWatch.reset();
         return result;
@@ -437,14 +451,14 @@ RunResult referenceRun(const LockboxSim &sim) {
     std::stable_sort(shown.begin(), shown.end(),
                      [](const Record &a, const Record &b) { return a.text < b.text; });
     view.attach(shown);
-    bool done = false;
+    Waiter waiter;
     paints.arm([&] {
         result.ms = Bench::msSince(clock);
         heartbeat.stop();
         result.worstLateMs = heartbeat.worstLateMs();
-        done = true;
+        waiter.finished();
     });
-    if (!spinUntil([&] { return done; })) {
+    if (!waiter.wait()) {
         return result;
     }
     result.rows = int(shown.size());
