@@ -1,8 +1,10 @@
 #include "StaffTreeModel.h"
 
+#include <QCollator>
 #include <QSet>
 
 #include <algorithm>
+#include <vector>
 
 namespace {
 
@@ -103,9 +105,18 @@ QList<StaffTreeNode> StaffTreeModel::build(const QList<OrvalisRole> &roles,
         grow(0);
     }
 
+    // The locale's collation, the one QString::localeAwareCompare() uses, through one sort key
+    // per row: comparing keys is a byte comparison, collating the texts again for every
+    // comparison made the sort the slowest step of a large directory.
+    const QCollator collator;
+    std::vector<QCollatorSortKey> keys;
+    keys.reserve(size_t(nodes.size()));
+    for (const StaffTreeNode &node : std::as_const(nodes)) {
+        keys.push_back(collator.sortKey(node.text));
+    }
     for (StaffTreeNode &node : nodes) {
-        std::stable_sort(node.children.begin(), node.children.end(), [&nodes](int a, int b) {
-            return QString::localeAwareCompare(nodes.at(a).text, nodes.at(b).text) < 0;
+        std::stable_sort(node.children.begin(), node.children.end(), [&keys](int a, int b) {
+            return keys[size_t(a)].compare(keys[size_t(b)]) < 0;
         });
     }
     return nodes;

@@ -4,9 +4,15 @@
 #include "staff/OrvalisConnection.h"
 #include "staff/StaffTreeModel.h"
 
+#include <QElapsedTimer>
+#include <QEventLoop>
 #include <QFont>
 #include <QIcon>
+#include <QThread>
+#include <QTimer>
 #include <QTreeWidget>
+
+#include <memory>
 
 StaffBranch::StaffBranch(QTreeWidget *tree, QObject *parent) : QObject(parent), m_tree(tree) {}
 
@@ -45,26 +51,21 @@ void StaffBranch::fillRows() {
     const QList<OrvalisRole> roles = *orvalisConnection->loadRoles();
     const QHash<int, OrvalisMember> members = *orvalisConnection->loadMembers();
     const QHash<int, QList<int>> rights = *orvalisConnection->loadMemberRights();
-    const QList<StaffTreeNode> nodes = StaffTreeModel::build(roles, members, rights);
+    const QList<StaffTreeNode> nodes = buildModel(roles, members, rights);
 
-    // All rows are made detached and joined to the visible root row in one batch.
+    // All rows are made detached, a slice at a time with the event loop turning in between,
+    // and joined to the visible root row in one batch.
     QList<lwTreeWidgetItem *> items(nodes.size(), nullptr);
     items[0] = staffRootItem;
-    for (qsizetype i = 1; i < nodes.size(); ++i) {
-        const StaffTreeNode &node = nodes.at(i);
-        auto *item = new lwTreeWidgetItem;
-        item->setText(0, node.text);
-        if (node.kind == StaffTreeNode::RoleNode) {
-            item->kind = lwTreeWidgetItem::KindStaffRole;
-            QFont font = item->font(0);
-            font.setBold(true);
-            item->setFont(0, font);
-        } else {
-            item->kind = lwTreeWidgetItem::KindStaffMember;
-            item->setMember(node.member);
+    qsizetype next = 1;
+    runInSlices([&] {
+        QElapsedTimer slice;
+        slice.start();
+        for (; next < nodes.size() && !slice.hasExpired(SliceMs); ++next) {
+            items[next] = makeItem(nodes.at(next));
         }
-        items[i] = item;
-    }
+        return next < nodes.size();
+    });
     for (qsizetype i = nodes.size() - 1; i >= 0; --i) {
         QList<QTreeWidgetItem *> children;
         children.reserve(nodes.at(i).children.size());
@@ -76,10 +77,59 @@ void StaffBranch::fillRows() {
             m_tree->setUpdatesEnabled(false);
             staffRootItem->addChildren(children);
             m_tree->setUpdatesEnabled(repaint);
-        } else {
+        } else if (!children.isEmpty()) {
             items.at(i)->addChildren(children);
         }
     }
+}
+
+QList<StaffTreeNode> StaffBranch::buildModel(const QList<OrvalisRole> &roles,
+                                             const QHash<int, OrvalisMember> &members,
+                                             const QHash<int, QList<int>> &rights) {
+    // The model is plain data: it is built on a thread of its own (not the pool, whose threads
+    // may all be waiting on lock systems) while the event loop keeps turning. The inputs stay
+    // untouched meanwhile: this branch refuses a second load while one runs.
+    QList<StaffTreeNode> nodes;
+    std::unique_ptr<QThread> worker(
+        QThread::create([&] { nodes = StaffTreeModel::build(roles, members, rights); }));
+    QEventLoop loop;
+    connect(worker.get(), &QThread::finished, &loop, &QEventLoop::quit);
+    worker->start();
+    loop.exec();
+    worker->wait();
+    return nodes;
+}
+
+lwTreeWidgetItem *StaffBranch::makeItem(const StaffTreeNode &node) {
+    auto *item = new lwTreeWidgetItem;
+    item->setText(0, node.text);
+    if (node.kind == StaffTreeNode::RoleNode) {
+        item->kind = lwTreeWidgetItem::KindStaffRole;
+        QFont font = item->font(0);
+        font.setBold(true);
+        item->setFont(0, font);
+    } else {
+        item->kind = lwTreeWidgetItem::KindStaffMember;
+        item->setMember(node.member);
+    }
+    return item;
+}
+
+void StaffBranch::runInSlices(const std::function<bool()> &step) {
+    if (!step()) {
+        return;
+    }
+    QEventLoop loop;
+    QTimer timer;
+    timer.setInterval(0);
+    connect(&timer, &QTimer::timeout, &loop, [&] {
+        if (!step()) {
+            timer.stop();
+            loop.quit();
+        }
+    });
+    timer.start();
+    loop.exec();
 }
 
 bool StaffBranch::removeRows() {

@@ -1,7 +1,15 @@
 #pragma once
 
+#include "staff/OrvalisMember.h"
+#include "staff/OrvalisRole.h"
+#include "staff/StaffTreeNode.h"
+
+#include <QHash>
+#include <QList>
 #include <QObject>
 #include <QString>
+
+#include <functional>
 
 class OrvalisConnection;
 class QTreeWidget;
@@ -31,7 +39,16 @@ Q_SIGNALS:
     void loadingChanged(bool loading);
 
 private:
+    // Longest stretch of row making before the event loop gets a turn (milliseconds).
+    static constexpr int SliceMs = 8;
+
     void fillRows();
+    static QList<StaffTreeNode> buildModel(const QList<OrvalisRole> &roles,
+                                           const QHash<int, OrvalisMember> &members,
+                                           const QHash<int, QList<int>> &rights);
+    static lwTreeWidgetItem *makeItem(const StaffTreeNode &node);
+    // Calls `step` until it returns false, handling events between the calls.
+    static void runInSlices(const std::function<bool()> &step);
 
     QTreeWidget *m_tree;
     bool m_loading = false;

@@ -94,6 +94,11 @@ void TestStaffTreeModel::build_data() {
                        "Technik/L, F (4711)",
                        "Technik/Meier, Jr., Hans (9007199254740993)",
                        "Technik/Service"};
+    // The locale's collation, not the order of the code units: "apfel" and "Ärger" come
+    // before "Bank".
+    QTest::newRow("children collated, not sorted by code unit")
+        << Roles{{2, "Zoll", 1}, {3, "Bank", 1}, {4, "\u00c4rger", 1}, {5, "apfel", 1}} << Rights{}
+        << QStringList{"apfel", "\u00c4rger", "Bank", "Zoll"};
     QTest::newRow("repeated role id: the later entry")
         << Roles{{2, "Technik", 1}, {3, "Service", 2}, {2, "Technik Neu", 1}} << Rights{}
         << QStringList{"Technik Neu", "Technik Neu/Service"};
