@@ -4,8 +4,32 @@
 #include <QFile>
 
 #include <algorithm>
+#include <cmath>
+
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
 
 namespace {
+
+// Least-squares slope of y over x.
+class Slope {
+public:
+    void add(double x, double y) {
+        n += 1;
+        sx += x;
+        sy += y;
+        sxx += x * x;
+        sxy += x * y;
+    }
+    double value() const {
+        const double denominator = n * sxx - sx * sx;
+        return n >= 3 && denominator > 0 ? (n * sxy - sx * sy) / denominator : 0;
+    }
+
+private:
+    double n = 0, sx = 0, sy = 0, sxx = 0, sxy = 0;
+};
 
 template <typename T> T median(QList<T> values) {
     if (values.isEmpty())
@@ -46,41 +70,41 @@ SoakMemory::Verdict SoakMemory::verdict(double warmFraction) const {
         return v;
     const double total = m_samples.last().seconds;
     const double warmEnd = total * warmFraction;
-    QList<qint64> warmRss, endRss;
+    QList<qint64> warmRss, endRss, warmHeap, endHeap;
     QList<int> warmFds, endFds, warmThreads, endThreads;
-    double n = 0, sx = 0, sy = 0, sxx = 0, sxy = 0;
+    Slope rss, heap;
     for (const Sample &s : m_samples) {
         v.peakKb = std::max(v.peakKb, s.rssKb);
+        v.peakHeapKb = std::max(v.peakHeapKb, s.heapKb);
         // Around the end of the warm-up: the samples within 5 % of the run on either side.
         if (std::abs(s.seconds - warmEnd) <= total * 0.05) {
             warmRss << s.rssKb;
+            warmHeap << s.heapKb;
             warmFds << s.fds;
             warmThreads << s.threads;
         }
         if (s.seconds >= total * 0.9) {
             endRss << s.rssKb;
+            endHeap << s.heapKb;
             endFds << s.fds;
             endThreads << s.threads;
         }
         if (s.seconds >= warmEnd) {
-            const double x = s.seconds / 60.0;
-            const double y = double(s.rssKb);
-            n += 1;
-            sx += x;
-            sy += y;
-            sxx += x * x;
-            sxy += x * y;
+            rss.add(s.seconds / 60.0, double(s.rssKb));
+            heap.add(s.seconds / 60.0, double(s.heapKb));
         }
     }
     v.peakKb = std::max(v.peakKb, statusField("VmHWM"));
     v.finalKb = m_samples.last().rssKb;
     v.warmKb = median(warmRss);
     v.endKb = median(endRss);
+    v.warmHeapKb = median(warmHeap);
+    v.endHeapKb = median(endHeap);
     v.warmFds = median(warmFds);
     v.endFds = median(endFds);
     v.warmThreads = median(warmThreads);
     v.endThreads = median(endThreads);
-    const double denominator = n * sxx - sx * sx;
-    v.growthKbPerMin = n >= 3 && denominator > 0 ? (n * sxy - sx * sy) / denominator : 0;
+    v.growthKbPerMin = rss.value();
+    v.heapGrowthKbPerMin = heap.value();
     return v;
 }

@@ -2,14 +2,17 @@
 
 #include <QList>
 
-// Samples of the process's resident memory (VmRSS), open file descriptors and threads over
-// the run, and what they say once the warm-up is over: the least-squares growth per minute of
-// the samples after warm-up, and the levels at the end of the warm-up and at the end.
+// Samples of the process's resident memory (VmRSS), the heap in use (what the allocator has
+// handed out and not got back), open file descriptors and threads over the run, and what they
+// say once the warm-up is over: the least-squares growth per minute of the samples after
+// warm-up, and the levels at the end of the warm-up and at the end. Resident memory also holds
+// what the allocator keeps after a free; the heap in use is what a leak would raise.
 class SoakMemory {
 public:
     struct Sample {
         double seconds = 0;
         qint64 rssKb = 0;
+        qint64 heapKb = 0;
         int fds = 0;
         int threads = 0;
     };
@@ -20,6 +23,10 @@ public:
         qint64 warmKb = 0;  // median of the samples around the end of the warm-up
         qint64 endKb = 0;   // median of the last tenth of the samples
         double growthKbPerMin = 0;
+        qint64 warmHeapKb = 0;
+        qint64 endHeapKb = 0;
+        qint64 peakHeapKb = 0;
+        double heapGrowthKbPerMin = 0;
         int warmFds = 0;
         int endFds = 0;
         int warmThreads = 0;
@@ -34,6 +41,8 @@ public:
 
     static qint64 statusField(const char *field);
     static int openFileDescriptors();
+    // Bytes the allocator has handed out and not got back, in kB (-1 where unknown).
+    static qint64 heapInUseKb();
 
 private:
     QList<Sample> m_samples;

@@ -418,18 +418,29 @@ void SoakRun::report() {
             .arg(boxes.size()));
     out(QString());
 
-    const bool flat = memory.growthKbPerMin <= m_options.flatKbPerMin;
-    out(QStringLiteral("memory (VmRSS, %1 samples every %2 s): peak %3, final %4")
+    const double limit = m_options.flatKbPerMin;
+    const bool rssFlat = memory.growthKbPerMin <= limit;
+    const bool heapFlat = memory.heapGrowthKbPerMin <= limit;
+    out(QStringLiteral(
+            "memory (%1 samples every %2 s): resident (VmRSS) peak %3, final %4; heap in "
+            "use peak %5, final %6")
             .arg(memory.samples)
             .arg(m_options.sampleEveryS)
-            .arg(mb(memory.peakKb), mb(memory.finalKb)));
-    out(QStringLiteral("memory after warm-up (%1 % of the run): %2; at the end: %3; growth after "
-                       "warm-up %4 kB/min (least squares); flat when at most %5 kB/min: %6")
+            .arg(mb(memory.peakKb), mb(memory.finalKb), mb(memory.peakHeapKb),
+                 mb(m_memory.samples().isEmpty() ? 0 : m_memory.samples().last().heapKb)));
+    out(QStringLiteral("after warm-up (%1 % of the run) / at the end (last tenth): resident %2 / "
+                       "%3, growth %4 kB/min; heap in use %5 / %6, growth %7 kB/min "
+                       "(least squares over the samples after warm-up)")
             .arg(m_options.warmFraction * 100, 0, 'f', 0)
             .arg(mb(memory.warmKb), mb(memory.endKb))
             .arg(memory.growthKbPerMin, 0, 'f', 1)
-            .arg(m_options.flatKbPerMin, 0, 'f', 0)
-            .arg(flat ? QStringLiteral("FLAT") : QStringLiteral("GROWING")));
+            .arg(mb(memory.warmHeapKb), mb(memory.endHeapKb))
+            .arg(memory.heapGrowthKbPerMin, 0, 'f', 1));
+    out(QStringLiteral("memory verdict (flat when growth after warm-up is at most %1 kB/min): "
+                       "resident %2, heap in use %3")
+            .arg(limit, 0, 'f', 0)
+            .arg(rssFlat ? QStringLiteral("FLAT") : QStringLiteral("GROWING"),
+                 heapFlat ? QStringLiteral("FLAT") : QStringLiteral("GROWING")));
     out(QStringLiteral(
             "open file descriptors after warm-up / at the end: %1 / %2; threads: %3 / %4")
             .arg(memory.warmFds)
@@ -441,10 +452,13 @@ void SoakRun::report() {
     for (const SoakMemory::Sample &s : m_memory.samples()) {
         if (s.seconds + 1e-9 < nextMark)
             continue;
-        timeline << QStringLiteral("%1 s %2").arg(s.seconds, 0, 'f', 0).arg(mb(s.rssKb));
+        timeline << QStringLiteral("%1 s %2 (heap %3)")
+                        .arg(s.seconds, 0, 'f', 0)
+                        .arg(mb(s.rssKb), mb(s.heapKb));
         nextMark = s.seconds + std::max(10.0, m_options.seconds / 10.0);
     }
-    out(QStringLiteral("memory timeline: %1").arg(timeline.join(QStringLiteral(", "))));
+    out(QStringLiteral("memory timeline (resident, heap in use): %1")
+            .arg(timeline.join(QStringLiteral(", "))));
     out(QString());
 
     const QList<int> over = m_heartbeat.stallsOver();

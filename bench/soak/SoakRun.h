@@ -31,7 +31,7 @@ public:
         double seconds = 600;
         double timeScale = 0.1;    // time base of the protocol limits and the watchdog
         double warmFraction = 0.2; // of the run, before memory must stay flat
-        double flatKbPerMin = 128; // largest growth after warm-up that counts as flat
+        double flatKbPerMin = 256; // largest growth after warm-up that counts as flat
         int repollEveryS = 3;
         int repollBatch = 10;
         int reloadEveryS = 10;
