@@ -125,6 +125,21 @@ bool progressVisible() {
     return false;
 }
 
+// The calling thread's scheduler figures from /proc: time on a CPU and time runnable but waiting
+// for one, in milliseconds.
+struct SchedStat {
+    double runMs = 0;
+    double waitMs = 0;
+};
+
+SchedStat threadSchedStat() {
+    QFile file(QStringLiteral("/proc/thread-self/schedstat"));
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    const QList<QByteArray> fields = file.readAll().simplified().split(' ');
+    return {fields.value(0).toDouble() / 1e6, fields.value(1).toDouble() / 1e6};
+}
+
 // A 10 ms heartbeat on the GUI thread that tells the gaps while the progress box was up at both
 // ends (the worker's time) from the gaps of the whole command.
 class WorkerHeartbeat : public QObject {
@@ -139,6 +154,10 @@ public:
     double workerLateMs() const { return std::max(0.0, m_worker - 10.0); }
     double commandLateMs() const { return std::max(0.0, m_command - 10.0); }
     int workerTicks() const { return m_workerTicks; }
+    // The GUI thread's own CPU time and its wait for a CPU while the worker ran.
+    SchedStat workerSched() const {
+        return {m_schedLast.runMs - m_schedFirst.runMs, m_schedLast.waitMs - m_schedFirst.waitMs};
+    }
 
 private:
     void tick() {
@@ -148,7 +167,10 @@ private:
         m_command = std::max(m_command, gap);
         if (up && m_wasUp) {
             m_worker = std::max(m_worker, gap);
+            m_schedLast = threadSchedStat();
             ++m_workerTicks;
+        } else if (up) {
+            m_schedFirst = threadSchedStat();
         }
         m_wasUp = up;
     }
@@ -158,6 +180,8 @@ private:
     double m_command = 0;
     int m_workerTicks = 0;
     bool m_wasUp = false;
+    SchedStat m_schedFirst;
+    SchedStat m_schedLast;
 };
 
 } // namespace
@@ -264,6 +288,8 @@ int main(int argc, char *argv[]) {
         // The whole command as the toolbar button runs it, for the heartbeat.
         std::vector<double> workerLate;
         std::vector<double> commandLate;
+        std::vector<double> guiRun;
+        std::vector<double> guiWait;
         for (int r = 0; r < Runs; ++r) {
             lwMessageBox::clearAnswers();
             lwMessageBox::setNextAnswer(1);
@@ -279,21 +305,32 @@ int main(int argc, char *argv[]) {
             }
             workerLate.push_back(heartbeat.workerLateMs());
             commandLate.push_back(heartbeat.commandLateMs());
+            guiRun.push_back(heartbeat.workerSched().runMs);
+            guiWait.push_back(heartbeat.workerSched().waitMs);
         }
         // The same window idle (its polling goes on) for as long as the worker took: how late
         // the heartbeat is without any export, on this machine at this moment.
         Bench::Heartbeat idle;
+        const SchedStat idleBefore = threadSchedStat();
         idle.start();
         QTest::qWait(int(pdfMs));
         idle.stop();
+        const SchedStat idleAfter = threadSchedStat();
         const double late = median(workerLate);
         Bench::row(label + QStringLiteral(", worst heartbeat lateness while the PDF worker runs "
-                                          "(median of %1 commands; %2 over the whole command)")
+                                          "(median of %1 commands; %2 over the whole command; "
+                                          "meanwhile the GUI thread ran %3 and waited %4 for a "
+                                          "CPU)")
                                .arg(Runs)
-                               .arg(Bench::ms(median(commandLate))),
+                               .arg(Bench::ms(median(commandLate)))
+                               .arg(Bench::ms(median(guiRun)))
+                               .arg(Bench::ms(median(guiWait))),
                    Bench::ms(late),
                    Bench::ms(idle.worstLateMs()) +
-                       QStringLiteral(" the idle window (polling) for as long as the worker takes"),
+                       QStringLiteral(" the idle window (polling) for as long as the worker "
+                                      "takes; its GUI thread ran %1 and waited %2 for a CPU")
+                           .arg(Bench::ms(idleAfter.runMs - idleBefore.runMs))
+                           .arg(Bench::ms(idleAfter.waitMs - idleBefore.waitMs)),
                    QString(), QStringLiteral("≤ 100 ms"), late <= 100);
     }
     return 0;
