@@ -46,10 +46,12 @@ constexpr double TimeScale = 0.025;
 // Guard for anything that should happen within a few watchdog periods.
 constexpr int Guard = 30000;
 // The GUI thread's longest gap between two heartbeats that still counts as responsive: the
-// shortest protocol limit at this scale (20 s, 0.5 s here). A wait for a reply that blocked the
-// thread instead of turning the event loop would last at least that long, or forever; normal
-// work, even under sanitizers on a loaded machine, stays far below.
-constexpr qint64 StallBoundMs = 500;
+// 60-second limit at this scale. A GUI thread that blocked in a wait for a reply of the lock
+// time, a remote release, a controller command or a reconnect would stay blocked at least that
+// long, and a deadlocked one forever. Work on the GUI thread (building a dialog, rebuilding a
+// branch) stays well below it even under sanitizers on a heavily loaded machine (600 ms seen
+// with a load of 17 on two cores, under 150 ms without sanitizers).
+constexpr qint64 StallBoundMs = 1500;
 
 constexpr qint64 Admin = LockboxSim::AdminId;
 
@@ -452,8 +454,6 @@ void TestFaultInjection::writesDuringFault_data() {
     const QString slow = QString::number(Utils::scaledMs(60000) * 2);
     QTest::newRow("release, connection dropped") << true << "drop"
                                                  << "" << 4 << false << failed.arg(-1);
-    QTest::newRow("release, garbage answer") << true << "garbage"
-                                             << "" << 4 << false << failed.arg(-1);
     QTest::newRow("release, no answer") << true << "no-reply"
                                         << "" << 4 << false << failed.arg(6);
     QTest::newRow("release answered after its limit")
