@@ -1,5 +1,6 @@
 // A reply body of a lock's network box, as the client receives it: the document, its
-// case-insensitive look-up, numbers, and the API version check of the hardware-code reply.
+// case-insensitive look-up, numbers, and the API version check of the hardware-code reply; the
+// fast scan of the plain reply form against the general XML reader.
 #include "FuzzCheck.h"
 
 #include "api/LwApiVersion.h"
@@ -51,6 +52,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     const LwReplyDocument doc(body);
     if (!doc.isValid())
         LW_FUZZ_CHECK(!doc.hasApiRoot());
+    // The direct scan of the plain form and the general XML reader agree on every body.
+    const LwReplyDocument general = LwReplyDocument::readByXmlReader(body);
+    LW_FUZZ_CHECK(doc.isValid() == general.isValid());
+    LW_FUZZ_CHECK(doc.hasApiRoot() == general.hasApiRoot());
+    LW_FUZZ_CHECK(doc.values() == general.values());
 
     for (const char *key : keys)
         checkKey(doc, QString::fromLatin1(key));
