@@ -19,6 +19,9 @@
 namespace {
 
 const char *const Auth = "tqwzrkmJdLoX"; // the stand-in's default access value
+// Fastest of this many runs each: on a busy shared machine most runs are interrupted, the
+// fastest one rarely is.
+constexpr int Runs = 15;
 
 // The member page as the console asks for it, every row (active or not), so the page holds one
 // line per generated person.
@@ -55,18 +58,23 @@ int main(int argc, char *argv[]) {
         sim.stop();
 
         qsizetype records = 0;
-        const double importMs = Bench::bestMs([&] {
-            QHash<int, OrvalisMember> members;
-            OrvalisRowConverter::readMembers(page, &members);
-            records = members.size();
-        });
+        const double importMs = Bench::bestMs(
+            [&] {
+                QHash<int, OrvalisMember> members;
+                OrvalisRowConverter::readMembers(page, &members);
+                records = members.size();
+            },
+            Runs);
         qsizetype rowEnds = 0;
-        const double scanMs = Bench::bestMs([&] {
-            rowEnds = 0;
-            for (qsizetype at = page.indexOf(")\n"); at >= 0; at = page.indexOf(")\n", at + 2)) {
-                ++rowEnds;
-            }
-        });
+        const double scanMs = Bench::bestMs(
+            [&] {
+                rowEnds = 0;
+                for (qsizetype at = page.indexOf(")\n"); at >= 0;
+                     at = page.indexOf(")\n", at + 2)) {
+                    ++rowEnds;
+                }
+            },
+            Runs);
         const double ratio = importMs / std::max(scanMs, 1e-6);
         Bench::row(QStringLiteral("3 · staff import, %1 staff (%2 records, %3 MB page)")
                        .arg(staff)

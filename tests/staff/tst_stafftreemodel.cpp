@@ -1,5 +1,6 @@
 #include "staff/StaffTreeModel.h"
 
+#include <QLocale>
 #include <QTest>
 
 using Roles = QList<OrvalisRole>;
@@ -54,6 +55,8 @@ QStringList paths(const QList<StaffTreeNode> &nodes) {
 class TestStaffTreeModel : public QObject {
     Q_OBJECT
 private slots:
+    // The console's users sort by German rules, whatever the test machine's locale is.
+    void initTestCase() { QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany)); }
     void build_data();
     void build();
     void nodeContents();
@@ -94,8 +97,8 @@ void TestStaffTreeModel::build_data() {
                        "Technik/L, F (4711)",
                        "Technik/Meier, Jr., Hans (9007199254740993)",
                        "Technik/Service"};
-    // The locale's collation, not the order of the code units: "apfel" and "Ärger" come
-    // before "Bank".
+    // The locale's collation, not the order of the code units: under German rules "apfel"
+    // and "Ärger" come before "Bank".
     QTest::newRow("children collated, not sorted by code unit")
         << Roles{{2, "Zoll", 1}, {3, "Bank", 1}, {4, "\u00c4rger", 1}, {5, "apfel", 1}} << Rights{}
         << QStringList{"apfel", "\u00c4rger", "Bank", "Zoll"};
