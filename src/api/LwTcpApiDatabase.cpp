@@ -5,6 +5,8 @@
 #include "LwApiLog.h"
 #include "LwSqlStatements.h"
 
+#include <utility>
+
 void LwTcpApi::dbQuery(const QString &sql) {
     issue(LW_API_HTTP_DB_QUERY,
           {{QStringLiteral("query"), sql},
@@ -27,7 +29,11 @@ LwDbResult LwTcpApi::querySql(const QString &sql, int seconds) {
         }
     }
     std::lock_guard locker(m_mutex);
-    LwDbResult result = m_db;
+    // The rows move to the caller: a copy kept here would hold every lock system's last result
+    // (its rights rows) for the life of the client.
+    LwDbResult result;
+    result.dbResult = m_db.dbResult;
+    result.rows = std::exchange(m_db.rows, {});
     if (!answered && result.dbResult == 0) {
         result.dbResult = LW_STATE_TIMEOUT; // the rows are not the query's result
     }
