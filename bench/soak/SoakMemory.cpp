@@ -58,9 +58,18 @@ int SoakMemory::openFileDescriptors() {
                    .size());
 }
 
+qint64 SoakMemory::heapInUseKb() {
+#if defined(__GLIBC__)
+    const struct mallinfo2 info = mallinfo2();
+    return qint64((info.uordblks + info.hblkhd) / 1024);
+#else
+    return -1;
+#endif
+}
+
 void SoakMemory::sample(double seconds) {
-    m_samples.append(
-        {seconds, statusField("VmRSS"), openFileDescriptors(), int(statusField("Threads"))});
+    m_samples.append({seconds, statusField("VmRSS"), heapInUseKb(), openFileDescriptors(),
+                      int(statusField("Threads"))});
 }
 
 SoakMemory::Verdict SoakMemory::verdict(double warmFraction) const {
