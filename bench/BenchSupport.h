@@ -16,6 +16,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <ctime>
 #include <limits>
 #include <vector>
 
@@ -33,6 +34,25 @@ template <typename F> double bestMs(F &&work, int runs = 5) {
         timer.start();
         work();
         best = std::min(best, msSince(timer));
+    }
+    return best;
+}
+
+// CPU time of the calling thread so far, in milliseconds: unlike wall-clock time it does not
+// count the time the thread waits while other processes of a shared machine run.
+inline double threadCpuMs() {
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return double(now.tv_sec) * 1e3 + double(now.tv_nsec) / 1e6;
+}
+
+// Least thread CPU time of `runs` runs of `work`, in milliseconds.
+template <typename F> double bestCpuMs(F &&work, int runs = 5) {
+    double best = std::numeric_limits<double>::max();
+    for (int r = 0; r < runs; ++r) {
+        const double start = threadCpuMs();
+        work();
+        best = std::min(best, threadCpuMs() - start);
     }
     return best;
 }

@@ -1,8 +1,9 @@
 // Staff import: the staff directory stand-in's page with 25,000 and then 50,000 staff (one
 // INSERT line per person) is fetched once over loopback, then turned into member records
 // (the page reader filling the records straight from the page's bytes) and timed against a plain
-// linear scan of the same bytes (indexOf over every row end). A linear importer keeps its ratio to
-// the scan flat, and its own time roughly doubles from 25,000 to 50,000.
+// linear scan of the same bytes (indexOf over every row end), both in thread CPU time. A linear
+// importer keeps its ratio to the scan flat, and its own time roughly doubles from 25,000 to
+// 50,000.
 
 #include "BenchSupport.h"
 #include "StaffdirSim.h"
@@ -19,8 +20,8 @@
 namespace {
 
 const char *const Auth = "tqwzrkmJdLoX"; // the stand-in's default access value
-// Fastest of this many runs each: on a busy shared machine most runs are interrupted, the
-// fastest one rarely is.
+// Least thread CPU time of this many runs each: on a busy shared machine wall-clock runs are
+// interrupted by other processes; both the import and the scan are timed the same way.
 constexpr int Runs = 15;
 
 // The member page as the console asks for it, every row (active or not), so the page holds one
@@ -58,7 +59,7 @@ int main(int argc, char *argv[]) {
         sim.stop();
 
         qsizetype records = 0;
-        const double importMs = Bench::bestMs(
+        const double importMs = Bench::bestCpuMs(
             [&] {
                 QHash<int, OrvalisMember> members;
                 OrvalisRowConverter::readMembers(page, &members);
@@ -66,7 +67,7 @@ int main(int argc, char *argv[]) {
             },
             Runs);
         qsizetype rowEnds = 0;
-        const double scanMs = Bench::bestMs(
+        const double scanMs = Bench::bestCpuMs(
             [&] {
                 rowEnds = 0;
                 for (qsizetype at = page.indexOf(")\n"); at >= 0;
@@ -76,13 +77,14 @@ int main(int argc, char *argv[]) {
             },
             Runs);
         const double ratio = importMs / std::max(scanMs, 1e-6);
-        Bench::row(QStringLiteral("3 · staff import, %1 staff (%2 records, %3 MB page)")
-                       .arg(staff)
-                       .arg(records)
-                       .arg(double(page.size()) / 1e6, 0, 'f', 1),
-                   Bench::ms(importMs),
-                   Bench::ms(scanMs) + QStringLiteral(" indexOf scan (%1 rows)").arg(rowEnds),
-                   Bench::ratio(ratio), QStringLiteral("≤ 5 ×"), ratio <= 5.0);
+        Bench::row(
+            QStringLiteral("3 · staff import, %1 staff (%2 records, %3 MB page, thread CPU time)")
+                .arg(staff)
+                .arg(records)
+                .arg(double(page.size()) / 1e6, 0, 'f', 1),
+            Bench::ms(importMs),
+            Bench::ms(scanMs) + QStringLiteral(" indexOf scan (%1 rows)").arg(rowEnds),
+            Bench::ratio(ratio), QStringLiteral("≤ 5 ×"), ratio <= 5.0);
         if (previous > 0) {
             const double growth = importMs / previous;
             Bench::row(QStringLiteral("3 · staff import, time(50k) / time(25k)"),
