@@ -30,14 +30,6 @@
 
 using namespace GuiDriver;
 
-#if defined(__SANITIZE_THREAD__)
-// The stand-in is started with QProcess while Qt's own threads run; the forked child only calls
-// exec, which ThreadSanitizer's default would refuse.
-extern "C" const char *__tsan_default_options() {
-    return "die_after_fork=0";
-}
-#endif
-
 namespace {
 
 // Protocol time runs at 1/40: the watchdog ticks every 25 ms and abandons a silent chain after
