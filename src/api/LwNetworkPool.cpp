@@ -1,5 +1,7 @@
 #include "LwNetworkPool.h"
 
+#include "util/Utils.h"
+
 #include <QCoreApplication>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
@@ -60,27 +62,81 @@ LwNetworkPool::~LwNetworkPool() = default; // the managers are children
 QNetworkAccessManager *LwNetworkPool::newManager() {
     Manager entry;
     entry.manager = new QNetworkAccessManager(this);
+    entry.age.start();
     m_managers.push_back(entry);
+    ++m_created;
     return entry.manager;
 }
 
 QNetworkAccessManager *LwNetworkPool::managerFor(const QString &origin, const QByteArray &pin) {
     for (const Manager &entry : m_managers) {
+        if (entry.retired) {
+            continue;
+        }
         const auto accepted = entry.pins.constFind(origin);
         if (accepted == entry.pins.cend() || *accepted == pin) {
             return entry.manager;
         }
     }
     // Every manager holds connections to `origin` accepted under another pin (or a pin that is
-    // gone): a new one starts with a fresh handshake that is checked against `pin`.
+    // gone), or is retired: a new one starts with a fresh handshake that is checked against
+    // `pin`.
     return newManager();
 }
 
+QNetworkAccessManager *LwNetworkPool::plainManager() {
+    for (const Manager &entry : m_managers) {
+        if (!entry.retired) {
+            return entry.manager;
+        }
+    }
+    return newManager();
+}
+
+void LwNetworkPool::retireOld() {
+    const qint64 lifetime = Utils::scaledMs(m_lifetimeMs);
+    for (std::size_t i = m_managers.size(); i-- > 0;) {
+        Manager &entry = m_managers[i];
+        if (!entry.retired && entry.age.elapsed() >= lifetime) {
+            entry.retired = true;
+            deleteIfDrained(i);
+        }
+    }
+}
+
+void LwNetworkPool::deleteIfDrained(std::size_t index) {
+    Manager &entry = m_managers[index];
+    if (!entry.retired || entry.replies > 0) {
+        return;
+    }
+    // Its kept connections and their TLS state go with it.
+    entry.manager->deleteLater();
+    m_managers.erase(m_managers.begin() + static_cast<std::ptrdiff_t>(index));
+}
+
+void LwNetworkPool::replyGone(QNetworkAccessManager *manager) {
+    for (std::size_t i = 0; i < m_managers.size(); ++i) {
+        if (m_managers[i].manager == manager) {
+            --m_managers[i].replies;
+            deleteIfDrained(i);
+            return;
+        }
+    }
+}
+
 QNetworkReply *LwNetworkPool::get(const QNetworkRequest &request, const QByteArray &pin) {
+    retireOld();
     const QUrl url = request.url();
-    QNetworkAccessManager *manager =
-        isTls(url) ? managerFor(originOf(url), pin) : m_managers.front().manager;
-    return manager->get(request);
+    QNetworkAccessManager *manager = isTls(url) ? managerFor(originOf(url), pin) : plainManager();
+    QNetworkReply *reply = manager->get(request);
+    for (Manager &entry : m_managers) {
+        if (entry.manager == manager) {
+            ++entry.replies;
+            break;
+        }
+    }
+    connect(reply, &QObject::destroyed, this, [this, manager] { replyGone(manager); });
+    return reply;
 }
 
 void LwNetworkPool::notePinnedConnection(QNetworkReply *reply, const QByteArray &pin) {

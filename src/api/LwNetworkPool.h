@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QElapsedTimer>
 #include <QHash>
 #include <QObject>
 #include <QString>
@@ -26,6 +27,13 @@ class QNetworkRequest;
 // to that origin were accepted under the pin stored now, or that has none. When the pin of an
 // origin changes or is removed, its requests move to another manager (a new one if no other
 // fits), while every other origin keeps its connections where they are.
+//
+// A manager also keeps, per origin, the TLS context of its kept connections, and that context
+// stores every session ticket a box hands out (with the box's certificate) until the ticket
+// expires, hours later. Every reconnect adds to it, so a fleet with boxes going up and down would
+// grow by megabytes an hour. A manager therefore takes new requests only for a limited time
+// (managerLifetimeMs, on the scaled time base); then a fresh one takes over and the old one is
+// deleted, with all it kept, as soon as its last reply is gone.
 class LwNetworkPool : public QObject {
     Q_OBJECT
 public:
@@ -43,19 +51,35 @@ public:
     // the peer certificate matched `pin` (not empty).
     void notePinnedConnection(QNetworkReply *reply, const QByteArray &pin);
 
-    // Managers this pool holds: 1 until a pin of an origin with a kept connection changed.
+    // Managers this pool holds: 1 until a pin of an origin with a kept connection changed or a
+    // manager was retired while replies of it were still alive.
     int managerCount() const { return static_cast<int>(m_managers.size()); }
+
+    static constexpr qint64 DefaultManagerLifetimeMs = 10 * 60 * 1000;
+    // How long a manager takes new requests (ms on the unscaled time base).
+    void setManagerLifetimeMs(qint64 ms) { m_lifetimeMs = ms; }
+    // Managers created by this pool so far.
+    int managersCreated() const { return m_created; }
 
 private:
     struct Manager {
         QNetworkAccessManager *manager = nullptr;
         // origin → pin its connections were accepted under; kConflict once there were two.
         QHash<QString, QByteArray> pins;
+        QElapsedTimer age;
+        int replies = 0; // replies of this manager not yet deleted
+        bool retired = false;
     };
 
     explicit LwNetworkPool(QObject *parent);
     QNetworkAccessManager *managerFor(const QString &origin, const QByteArray &pin);
     QNetworkAccessManager *newManager();
+    QNetworkAccessManager *plainManager();
+    void retireOld();
+    void replyGone(QNetworkAccessManager *manager);
+    void deleteIfDrained(std::size_t index);
 
     std::vector<Manager> m_managers;
+    qint64 m_lifetimeMs = DefaultManagerLifetimeMs;
+    int m_created = 0;
 };

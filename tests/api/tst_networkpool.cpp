@@ -65,6 +65,10 @@ private slots:
     }
 
     void init() { QVERIFY(m_sim.clearFault()); }
+    void cleanup() {
+        LwNetworkPool::forCurrentThread()->setManagerLifetimeMs(
+            LwNetworkPool::DefaultManagerLifetimeMs);
+    }
 
     // A per-client manager would start one more HTTP thread for every further system.
     void clientsShareOneHttpThread() {
@@ -100,6 +104,34 @@ private slots:
         QVERIFY(online(a, login(0)));
         QVERIFY(b.getLockTime() > 0);
         QVERIFY(LwNetworkPool::forCurrentThread()->managerCount() <= 2);
+    }
+
+    // A manager keeps the TLS sessions of its connections for as long as it lives: managers are
+    // retired after their lifetime and deleted once their last reply is gone, so a long run holds
+    // a bounded number of them; a reply in flight on a retired manager still completes.
+    void retiredManagersGoOnceDrained() {
+        LwNetworkPool *pool = LwNetworkPool::forCurrentThread();
+        LwTcpApi a;
+        LwTcpApi b;
+        QVERIFY(online(a, login(0)));
+        QVERIFY(online(b, login(1)));
+        const int created = pool->managersCreated();
+        pool->setManagerLifetimeMs(0); // every request starts on a fresh manager
+        for (int i = 0; i < 20; ++i) {
+            QVERIFY(a.getLockTime() > 0);
+            QVERIFY(b.getLockTime() > 0);
+        }
+        QVERIFY(pool->managersCreated() >= created + 40);
+        // Each client keeps at most its last reply: one retired manager each, and the current.
+        QVERIFY2(pool->managerCount() <= 3, qPrintable(QString::number(pool->managerCount())));
+
+        QVERIFY(m_sim.setFault(QStringLiteral("slow"), QStringLiteral("300"), -1, 0));
+        a.startConnect(login(0));
+        QVERIFY(b.getLockTime() > 0); // retires the manager that carries a's request
+        QVERIFY(m_sim.clearFault());
+        QVERIFY(ApiTest::waitForChain(a));
+        QVERIFY(a.status()->ready());
+        QVERIFY(pool->managerCount() <= 3);
     }
 
     // The reply in flight belongs to the client: destroying the client drops it, the shared
