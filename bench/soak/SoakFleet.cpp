@@ -166,7 +166,8 @@ void SoakFleet::tick() {
             setFlapDown(i, down, int(t / m_plan.flapPeriodS) + k);
         ++k;
     }
-    const bool secondDown = (m_seconds + secondPhaseS) % secondPeriodS < secondDownS;
+    const bool secondDown =
+        m_plan.kills && (m_seconds + secondPhaseS) % secondPeriodS < secondDownS;
     if (secondDown != m_secondDown)
         setSecondDown(secondDown);
 }

@@ -41,6 +41,7 @@ public:
         int flapPeriodS = 40; // every flapping box is down for flapDownS of each period
         int flapDownS = 15;
         int slowReplyMs = 20000; // far beyond the scaled watchdog limit
+        bool kills = true;       // the second process killed and restarted periodically
     };
 
     explicit SoakFleet(const Plan &plan);

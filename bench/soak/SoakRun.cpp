@@ -133,6 +133,12 @@ bool SoakRun::setUp() {
          [this] { passwordCycle(); }},
         {QStringLiteral("export"), m_options.exportEveryS, 20 * scale, [this] { exportCycle(); }},
     };
+    const bool on[] = {m_options.rereads || m_options.pages, m_options.reloads, m_options.passwords,
+                       m_options.exports};
+    for (int i = int(m_steps.size()) - 1; i >= 0; --i) {
+        if (!on[i])
+            m_steps.removeAt(i);
+    }
     return true;
 }
 
@@ -189,7 +195,7 @@ void SoakRun::repoll() {
     if (n == 0)
         return;
     int marked = 0;
-    for (int k = 0; k < n && marked < m_options.repollBatch; ++k) {
+    for (int k = 0; m_options.rereads && k < n && marked < m_options.repollBatch; ++k) {
         theLwConnection *record = records[(m_repollNext + k) % n];
         LwLockStatus *status = record->connection->status();
         if (!status->ready() || status->updating.load() || status->changed.load())
@@ -200,6 +206,8 @@ void SoakRun::repoll() {
     }
     m_rereads += marked;
     m_repollNext = (m_repollNext + m_options.repollBatch) % n;
+    if (!m_options.pages)
+        return;
 
     for (int k = 0; k < n; ++k) {
         theLwConnection *record = records[(m_repollNext + 7 * k) % n];

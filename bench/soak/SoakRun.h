@@ -41,6 +41,12 @@ public:
         // Ends the process right after the report, keeping the window and its data: a heap
         // profiler then lists everything the console holds at the end as not freed.
         bool skipTeardown = false;
+        // Activities switched off, to find which one a memory growth comes with.
+        bool rereads = true;   // systems marked for a fresh read of their member list
+        bool pages = true;     // lock user pages opened in the detail pane
+        bool reloads = true;   // "Aktualisieren" on offline systems
+        bool passwords = true; // password cycles
+        bool exports = true;   // export cycles
         SoakFleet::Plan fleet;
     };
 

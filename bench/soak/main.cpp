@@ -5,6 +5,9 @@
 //
 //     soak_run [--minutes N | --seconds N] [--time-scale X] [--flat-kb-per-min X]
 //              [--skip-teardown]   (ends right after the report, for a heap profiler)
+//              [--no-rereads] [--no-pages] [--no-reloads] [--no-passwords] [--no-exports]
+//              [--no-flapping] [--no-kills] [--no-faulted]
+//                                  (activities and faults switched off, to bisect a growth)
 
 #include "SoakRun.h"
 #include "TestSupport.h"
@@ -18,7 +21,9 @@ namespace {
 
 int usage() {
     std::fprintf(stderr, "usage: soak_run [--minutes N | --seconds N] [--time-scale X] "
-                         "[--flat-kb-per-min X] [--skip-teardown]\n");
+                         "[--flat-kb-per-min X] [--skip-teardown] [--no-rereads] [--no-pages] "
+                         "[--no-reloads] [--no-passwords] [--no-exports] [--no-flapping] "
+                         "[--no-kills] [--no-faulted]\n");
     return 2;
 }
 
@@ -31,6 +36,28 @@ int main(int argc, char **argv) {
             options.skipTeardown = true;
             continue;
         }
+        const struct {
+            const char *name;
+            bool *flag;
+        } switches[] = {{"--no-rereads", &options.rereads}, {"--no-pages", &options.pages},
+                        {"--no-reloads", &options.reloads}, {"--no-passwords", &options.passwords},
+                        {"--no-exports", &options.exports}, {"--no-kills", &options.fleet.kills}};
+        bool switched = false;
+        for (const auto &s : switches) {
+            if (!std::strcmp(argv[i], s.name)) {
+                *s.flag = false;
+                switched = true;
+            }
+        }
+        if (!std::strcmp(argv[i], "--no-flapping")) {
+            options.fleet.flapping = 0;
+            switched = true;
+        } else if (!std::strcmp(argv[i], "--no-faulted")) {
+            options.fleet.garbage = options.fleet.slow = options.fleet.loginRefused = 0;
+            switched = true;
+        }
+        if (switched)
+            continue;
         const bool hasValue = i + 1 < argc;
         const double value = hasValue ? std::atof(argv[i + 1]) : 0;
         if (!hasValue || value <= 0)
