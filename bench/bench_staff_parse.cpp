@@ -2,14 +2,13 @@
 // with a plain linear scan (indexOf over every row end) of the same bytes. The scanner is linear
 // when both its own time and its ratio to the scan roughly double from 10,000 to 20,000.
 
+#include "BenchSupport.h"
 #include "staff/OrvalisPageParser.h"
 
 #include <QByteArray>
-#include <QElapsedTimer>
 #include <QRandomGenerator>
 
 #include <cstdio>
-#include <limits>
 
 namespace {
 
@@ -35,17 +34,6 @@ QByteArray page(int staff) {
            rows + "</TEXTAREA>\n</body></html>\n";
 }
 
-template <typename F> double bestMs(F &&work, int runs = 5) {
-    double best = std::numeric_limits<double>::max();
-    for (int r = 0; r < runs; ++r) {
-        QElapsedTimer timer;
-        timer.start();
-        work();
-        best = qMin(best, double(timer.nsecsElapsed()) / 1e6);
-    }
-    return best;
-}
-
 } // namespace
 
 int main() {
@@ -53,13 +41,13 @@ int main() {
     for (const int staff : {10000, 20000}) {
         const QByteArray text = page(staff);
         qsizetype parsed = 0;
-        const double parseMs = bestMs([&] {
+        const double parseMs = Bench::bestMs([&] {
             OrvalisPageParser parser;
             parser.parse(text);
             parsed = parser.rows().size();
         });
         qsizetype found = 0;
-        const double scanMs = bestMs([&] {
+        const double scanMs = Bench::bestMs([&] {
             found = 0;
             for (qsizetype at = text.indexOf(")\n"); at >= 0; at = text.indexOf(")\n", at + 2)) {
                 ++found;
