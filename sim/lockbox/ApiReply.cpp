@@ -9,6 +9,35 @@ ApiReply &ApiReply::add(const QString &name, qint64 value) {
     return add(name, QString::number(value));
 }
 
+QString ApiReply::value(const QString &name) const {
+    for (const auto &[key, value] : values_) {
+        if (key == name)
+            return value;
+    }
+    return QString();
+}
+
+bool ApiReply::contains(const QString &name) const {
+    for (const auto &entry : values_) {
+        if (entry.first == name)
+            return true;
+    }
+    return false;
+}
+
+ApiReply &ApiReply::replace(const QString &name, const QString &value) {
+    for (auto &entry : values_) {
+        if (entry.first == name)
+            entry.second = value;
+    }
+    return *this;
+}
+
+ApiReply &ApiReply::remove(const QString &name) {
+    values_.removeIf([&](const QPair<QString, QString> &entry) { return entry.first == name; });
+    return *this;
+}
+
 QString ApiReply::escape(const QString &text) {
     QString out;
     out.reserve(text.size() + text.size() / 8);

@@ -12,6 +12,12 @@ public:
     ApiReply &add(const QString &name, const QString &value);
     ApiReply &add(const QString &name, qint64 value);
     bool isEmpty() const { return values_.isEmpty(); }
+    // The first value named `name` (empty when there is none).
+    QString value(const QString &name) const;
+    bool contains(const QString &name) const;
+    // Replaces the value of every element named `name`; removes them all.
+    ApiReply &replace(const QString &name, const QString &value);
+    ApiReply &remove(const QString &name);
 
     QByteArray toXml(const QByteArray &root = "apInterface") const;
 

@@ -5,7 +5,7 @@
 
 namespace {
 
-constexpr std::array<std::pair<const char *, FaultPlan::Mode>, 11> modeNames{{
+constexpr std::array<std::pair<const char *, FaultPlan::Mode>, 14> modeNames{{
     {"none", FaultPlan::None},
     {"slow", FaultPlan::Slow},
     {"no-reply", FaultPlan::NoReply},
@@ -17,6 +17,9 @@ constexpr std::array<std::pair<const char *, FaultPlan::Mode>, 11> modeNames{{
     {"short-record", FaultPlan::ShortRecord},
     {"in-use", FaultPlan::InUse},
     {"login-rc", FaultPlan::LoginRc},
+    {"bad-rows", FaultPlan::BadRows},
+    {"no-rc", FaultPlan::NoRc},
+    {"huge", FaultPlan::Huge},
 }};
 
 } // namespace
@@ -41,6 +44,13 @@ bool FaultPlan::parse(const QString &mode, const QString &arg, int cmd, FaultPla
         plan.delayMs_ = arg.toInt(&ok);
         if (!ok || plan.delayMs_ < 0 || plan.delayMs_ > 3600 * 1000) {
             *error = QStringLiteral("slow needs a delay in milliseconds (0 to 3600000)");
+            return false;
+        }
+    } else if (plan.mode_ == Huge) {
+        bool ok = false;
+        plan.paddingBytes_ = arg.toInt(&ok);
+        if (!ok || plan.paddingBytes_ < 0 || plan.paddingBytes_ > 256 * 1024 * 1024) {
+            *error = QStringLiteral("huge needs a size in bytes (0 to 268435456)");
             return false;
         }
     } else if (plan.mode_ == LoginRc) {
@@ -79,6 +89,8 @@ QString FaultPlan::describe() const {
     }
     if (mode_ == Slow)
         name += QLatin1Char('=') + QString::number(delayMs_);
+    if (mode_ == Huge)
+        name += QLatin1Char('=') + QString::number(paddingBytes_);
     if (mode_ == LoginRc)
         name += QLatin1Char('=') +
                 (loginRcMissing_ ? QStringLiteral("none") : QString::number(loginRc_));

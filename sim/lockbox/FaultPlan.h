@@ -18,6 +18,9 @@ public:
         ShortRecord,
         InUse,
         LoginRc,
+        BadRows,
+        NoRc,
+        Huge,
     };
 
     // mode as on the command line ("slow", "login-rc", "none", …); cmd < 0 means every command.
@@ -31,6 +34,8 @@ public:
     Mode modeFor(int cmd) const;
     Mode mode() const { return mode_; }
     int delayMs() const { return delayMs_; }
+    // For Huge: how many bytes of padding a reply carries.
+    int paddingBytes() const { return paddingBytes_; }
     // For LoginRc: the rc to answer, or no rc element at all when loginRcMissing().
     int loginRc() const { return loginRc_; }
     bool loginRcMissing() const { return loginRcMissing_; }
@@ -40,6 +45,7 @@ private:
     Mode mode_ = None;
     int cmd_ = -1;
     int delayMs_ = 0;
+    int paddingBytes_ = 0;
     int loginRc_ = 0;
     bool loginRcMissing_ = false;
 };

@@ -52,7 +52,17 @@ BoxAnswer LockboxBox::handleApi(const HttpRequest &request) {
         answer.response.body = "Interner Fehler 0x1F & <apInterface><rc>0</rc";
         return answer;
     }
-    const ApiReply reply = commands_.run(items, cmd, fault_);
+    ApiReply reply = commands_.run(items, cmd, fault_);
+    if (fault == FaultPlan::BadRows && reply.contains(QStringLiteral("finished")) &&
+        !reply.value(QStringLiteral("data")).isEmpty()) {
+        // A page of rows whose fragment breaks off in the middle of a row.
+        reply.replace(QStringLiteral("data"),
+                      reply.value(QStringLiteral("data")) + QStringLiteral("<row><c>"));
+    } else if (fault == FaultPlan::NoRc) {
+        reply.remove(QStringLiteral("rc"));
+    } else if (fault == FaultPlan::Huge) {
+        reply.add(QStringLiteral("padding"), QString(fault_.paddingBytes(), QLatin1Char('x')));
+    }
     answer.response.body = reply.toXml(fault == FaultPlan::WrongRoot ? "lwReply" : "apInterface");
     if (fault == FaultPlan::Slow)
         answer.delayMs = fault_.delayMs();

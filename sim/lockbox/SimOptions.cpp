@@ -75,7 +75,7 @@ SimOptions::ParseResult SimOptions::parse(const QStringList &arguments, SimOptio
         {"page-size", "Rows per GETROWS page (default 100).", "N"},
         {"fault",
          "Simulated fault: slow=MS, no-reply, drop, garbage, wrong-root, wrong-size, "
-         "wrong-crc, short-record, in-use, login-rc=N|none.",
+         "wrong-crc, short-record, in-use, login-rc=N|none, bad-rows, no-rc, huge=BYTES.",
          "MODE[=ARG]"},
         {"fault-cmd", "Limit the fault to requests with this cmd (0: hardware code).", "N"},
     };
