@@ -16,6 +16,16 @@ enum : int {
     LW_STATE_CERT_UNTRUSTED = 10,
 };
 
+// Results of blocking operations beyond the box's own codes.
+enum : int {
+    // No valid answer: none came in time, or the reply carried no valid rc.
+    LW_RC_NO_ANSWER = -1,
+    // The request was replaced by another, refused (certificate), or given up at quit.
+    LW_RC_ABANDONED = -2,
+    // Another operation on the lock system holds it; nothing was sent.
+    LW_RC_BUSY = -3,
+};
+
 // Kind of request in flight (0: none).
 enum : int {
     LW_API_HTTP_IDLE = 0,

@@ -1,25 +1,38 @@
 #include "LwOperationSlot.h"
 
-bool LwOperationSlot::tryAcquire() {
+LwOperationSlot::Attempt LwOperationSlot::tryTake() {
     std::lock_guard locker(m_mutex);
     const std::thread::id self = std::this_thread::get_id();
-    if (m_depth > 0 && m_owner != self) {
-        return false;
+    if (m_depth == 0) {
+        m_owner = self;
+        m_ownerWaitDepth = Wait::depth();
+        m_depth = 1;
+        return Got;
     }
-    m_owner = self;
+    if (m_owner != self)
+        return OtherThread;
+    if (Wait::depth() != m_ownerWaitDepth)
+        return OwnThreadReentered;
     ++m_depth;
-    return true;
+    return Got;
 }
 
-void LwOperationSlot::acquire() {
-    std::unique_lock locker(m_mutex);
-    const std::thread::id self = std::this_thread::get_id();
-    m_freed.wait(locker, [&] { return m_depth == 0 || m_owner == self; });
-    m_owner = self;
-    ++m_depth;
+LwOperationSlot::Result LwOperationSlot::acquire(QDeadlineTimer deadline) {
+    Attempt attempt = tryTake();
+    if (attempt == Got)
+        return Taken;
+    if (attempt == OwnThreadReentered)
+        return Busy; // the holder waits further up this very thread: waiting here never ends
+    const Wait::Result waited = m_freed.until(deadline, [&] {
+        attempt = tryTake();
+        return attempt != OtherThread;
+    });
+    if (waited == Wait::Done)
+        return attempt == Got ? Taken : Busy;
+    return waited == Wait::Quitting ? Quitting : Busy;
 }
 
-bool LwOperationSlot::release() {
+void LwOperationSlot::release() {
     bool freed = false;
     {
         std::lock_guard locker(m_mutex);
@@ -28,8 +41,11 @@ bool LwOperationSlot::release() {
             freed = true;
         }
     }
-    if (freed) {
-        m_freed.notify_all();
-    }
-    return freed;
+    if (freed)
+        m_freed.notify();
+}
+
+bool LwOperationSlot::isHeld() const {
+    std::lock_guard locker(m_mutex);
+    return m_depth > 0;
 }

@@ -1,25 +1,35 @@
 #pragma once
 
-#include <condition_variable>
+#include "util/Wait.h"
+
+#include <QDeadlineTimer>
+
 #include <mutex>
 #include <thread>
 
-// Lets one thread at a time run blocking operations on one API client. The holder may enter
-// again (an operation built from other operations, or an event handler that runs while the
-// holder's thread waits with its event loop turning).
+// Lets one operation at a time run blocking requests on one API client. The holder may enter
+// again from its own code (an operation built from other operations). Its thread may not enter
+// again from inside one of its waits (an event handler running while the holder waits with the
+// event loop turning): that is a second operation, and it is refused at once as busy.
 class LwOperationSlot {
 public:
-    // Takes the slot when it is free or already held by the calling thread.
-    bool tryAcquire();
-    // Waits on a condition variable until the slot can be taken. Only for threads that have no
-    // event loop to keep turning.
-    void acquire();
-    // Gives up one level; returns true when the slot became free.
-    bool release();
+    enum Result : int { Taken = 0, Busy = 1, Quitting = 2 };
+
+    // Takes the slot, waiting for another thread's operation until `deadline` (with the event
+    // loop turning on the GUI thread: that operation's requests are sent from there).
+    Result acquire(QDeadlineTimer deadline);
+    // Gives up one level.
+    void release();
+    // Whether an operation holds the slot right now.
+    bool isHeld() const;
 
 private:
-    std::mutex m_mutex;
-    std::condition_variable m_freed;
+    enum Attempt { Got, OtherThread, OwnThreadReentered };
+    Attempt tryTake();
+
+    mutable std::mutex m_mutex;
     std::thread::id m_owner;
+    int m_ownerWaitDepth = 0;
     int m_depth = 0;
+    Wait m_freed;
 };

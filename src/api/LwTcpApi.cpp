@@ -9,7 +9,6 @@
 #include "util/Utils.h"
 
 #include <QCryptographicHash>
-#include <QEventLoop>
 #include <QNetworkReply>
 #include <QNetworkRequest>
 #include <QSslConfiguration>
@@ -17,45 +16,23 @@
 #include <QThread>
 #include <QTimer>
 
-#include <chrono>
+#include <atomic>
 #include <memory>
+#include <utility>
 
 namespace {
 
-// Marks a reply whose peer certificate was refused.
+// Marks a reply whose peer certificate was refused, and one whose body grew too large.
 constexpr char kCertRefused[] = "lwCertRefused";
+constexpr char kTooLarge[] = "lwTooLarge";
 
-// One-shot signal from the client's thread to a thread that handed it a job.
-struct Handoff {
-    std::mutex mutex;
-    std::condition_variable cv;
-    bool done = false;
+// A hand-over to the client's thread: waits at most this long for the client's thread to run
+// it (it runs at the next turn of that thread's event loop, unless the application quits).
+constexpr int handoffLimitMs = 30000;
 
-    void signal() {
-        {
-            std::lock_guard locker(mutex);
-            done = true;
-        }
-        cv.notify_all();
-    }
-    void wait() {
-        std::unique_lock locker(mutex);
-        cv.wait(locker, [this] { return done; });
-    }
-};
-
-// Signals the hand-off when the queued job is destroyed: after it ran, or when it was dropped
-// because the client went away first.
-class HandoffNotifier {
-public:
-    explicit HandoffNotifier(std::shared_ptr<Handoff> handoff) : m_handoff(std::move(handoff)) {}
-    ~HandoffNotifier() { m_handoff->signal(); }
-    HandoffNotifier(const HandoffNotifier &) = delete;
-    HandoffNotifier &operator=(const HandoffNotifier &) = delete;
-
-private:
-    std::shared_ptr<Handoff> m_handoff;
-};
+QDeadlineTimer limitOf(int seconds) {
+    return QDeadlineTimer(Utils::scaledMs(qint64(seconds) * 1000));
+}
 
 } // namespace
 
@@ -70,46 +47,70 @@ LwTcpApi::~LwTcpApi() {
     dropReply(true);
 }
 
+// --- operations --------------------------------------------------------------------------------
+
+namespace {
+
+int slotCode(LwOperationSlot::Result result) {
+    switch (result) {
+    case LwOperationSlot::Taken:
+        return 0;
+    case LwOperationSlot::Busy:
+        return LW_RC_BUSY;
+    case LwOperationSlot::Quitting:
+        break;
+    }
+    return LW_RC_ABANDONED;
+}
+
+} // namespace
+
+LwTcpApi::SlotHold::SlotHold(LwTcpApi *api, int seconds)
+    : m_api(api), m_code(slotCode(api->m_slot.acquire(limitOf(seconds)))) {}
+
+LwTcpApi::SlotHold::~SlotHold() {
+    if (m_code == 0)
+        m_api->m_slot.release();
+}
+
+LwTcpApi::Operation::Operation(LwTcpApi *api, int seconds)
+    : m_api(api), m_code(slotCode(api->m_slot.acquire(limitOf(seconds)))) {}
+
+LwTcpApi::Operation::~Operation() {
+    if (m_code == 0)
+        m_api->m_slot.release();
+}
+
 // --- threads ---------------------------------------------------------------------------------
 
 bool LwTcpApi::onOwnThread() const {
     return QThread::currentThread() == thread();
 }
 
-void LwTcpApi::runOnOwnThread(std::function<void()> fn) {
+bool LwTcpApi::runOnOwnThread(std::function<void()> fn) {
+    if (Wait::quitting())
+        return false;
     if (onOwnThread()) {
         fn();
-        return;
+        return true;
     }
+    // Shared with the queued job: the job may run after this wait has given up.
+    struct Handoff {
+        Wait wait;
+        std::atomic<bool> ran{false};
+    };
     auto handoff = std::make_shared<Handoff>();
-    auto notifier = std::make_shared<HandoffNotifier>(handoff);
     QMetaObject::invokeMethod(
-        this, [fn = std::move(fn), notifier]() { fn(); }, Qt::QueuedConnection);
-    notifier.reset();
-    handoff->wait();
-}
-
-void LwTcpApi::acquireSlot() {
-    if (!onOwnThread()) {
-        m_slot.acquire();
-        return;
-    }
-    // The client's thread keeps its event loop turning while another thread holds the slot:
-    // that thread's requests are sent from here.
-    for (;;) {
-        QEventLoop loop;
-        connect(this, &LwTcpApi::operationSlotFreed, &loop, &QEventLoop::quit);
-        if (m_slot.tryAcquire()) {
-            return;
-        }
-        loop.exec();
-    }
-}
-
-void LwTcpApi::releaseSlot() {
-    if (m_slot.release()) {
-        emit operationSlotFreed(QPrivateSignal());
-    }
+        this,
+        [fn = std::move(fn), handoff]() {
+            if (!Wait::quitting())
+                fn();
+            handoff->ran = true;
+            handoff->wait.notify();
+        },
+        Qt::QueuedConnection);
+    handoff->wait.until(QDeadlineTimer(handoffLimitMs), [&] { return handoff->ran.load(); });
+    return handoff->ran.load() && !Wait::quitting();
 }
 
 // --- sending ---------------------------------------------------------------------------------
@@ -154,59 +155,123 @@ void LwTcpApi::sendNow(const QueryItems &items) {
     connect(reply, &QNetworkReply::finished, this, &LwTcpApi::httpFinished);
     connect(reply, &QNetworkReply::sslErrors, this,
             [this, reply](const QList<QSslError> &errors) { onSslErrors(reply, errors); });
-}
-
-void LwTcpApi::issue(int kind, const QueryItems &items, bool clearRows) {
-    runOnOwnThread([this, kind, items, clearRows] {
-        if (clearRows) {
-            std::lock_guard locker(m_mutex);
-            m_db.rows.clear();
+    // A box that never stops sending must not fill the memory: past the limit the reply is cut
+    // off and handled as unusable.
+    connect(reply, &QNetworkReply::downloadProgress, this, [reply](qint64 received, qint64 total) {
+        if (received > maxReplyBytes || total > maxReplyBytes) {
+            reply->setProperty(kTooLarge, true);
+            reply->abort();
         }
-        m_pending.store(kind);
-        sendNow(items);
     });
 }
 
-void LwTcpApi::finishRequest() {
+quint64 LwTcpApi::issue(int kind, const QueryItems &items) {
+    // Shared with the job: it may still run after a hand-over that gave up waiting.
+    auto id = std::make_shared<std::atomic<quint64>>(0);
+    const bool sent = runOnOwnThread([this, kind, items, id] {
+        {
+            // A new request: nothing of the one before may pass for its result.
+            std::lock_guard locker(m_mutex);
+            *id = ++m_requestId;
+            m_requestOpen = true;
+            m_requestAnswered = false;
+            m_requestRc = LW_RC_NO_ANSWER;
+            m_db = LwDbResult{LW_RC_NO_ANSWER, {}};
+            if (kind == LW_API_HTTP_DVSERIAL || kind == LW_API_HTTP_STATE_SHORT_ADMINSSION ||
+                kind == LW_API_HTTP_STATE_GET_LOCK_TIME) {
+                m_lastRc = LW_RC_NO_ANSWER;
+                m_lastData.clear();
+            }
+        }
+        m_pending.store(kind);
+        m_progress.notify(); // a wait for the request this one replaced ends now
+        sendNow(items);
+    });
+    return sent ? id->load() : 0;
+}
+
+void LwTcpApi::sendStep(int kind, const QueryItems &items) {
+    m_pending.store(kind);
+    sendNow(items);
+}
+
+void LwTcpApi::finishRequest(bool answered) {
     {
         std::lock_guard locker(m_mutex);
         m_pending.store(LW_API_HTTP_IDLE);
+        m_requestOpen = false;
+        m_requestAnswered = answered;
     }
-    m_requestDone.notify_all();
+    m_progress.notify();
     emit requestFinished();
 }
 
-int LwTcpApi::waitForReply(int seconds) {
-    using Clock = std::chrono::steady_clock;
-    const auto deadline =
-        Clock::now() + std::chrono::milliseconds(Utils::scaledMs(qint64(seconds) * 1000));
-    if (onOwnThread()) {
-        // Keep the event loop turning; return as soon as the awaited reply was handled.
-        while (m_pending.load() != LW_API_HTTP_IDLE) {
-            const auto left =
-                std::chrono::ceil<std::chrono::milliseconds>(deadline - Clock::now()).count();
-            if (left <= 0) {
-                break;
+void LwTcpApi::setRequestRc(int rc) {
+    std::lock_guard locker(m_mutex);
+    m_requestRc = rc;
+}
+
+LwTcpApi::RequestResult LwTcpApi::awaitRequest(quint64 id, int seconds, bool keepOnTimeout) {
+    RequestResult result;
+    if (id == 0)
+        return result;
+    const Wait::Result waited = m_progress.until(limitOf(seconds), [&] {
+        std::lock_guard locker(m_mutex);
+        return m_requestId != id || !m_requestOpen;
+    });
+    {
+        std::lock_guard locker(m_mutex);
+        if (m_requestId == id && !m_requestOpen) {
+            if (m_requestAnswered) {
+                result.wait = 0;
+                result.rc = m_requestRc;
+                result.data = m_lastData;
+                // The rows move to the caller: a copy kept here would hold every lock system's
+                // last result (its rights rows) for the life of the client.
+                result.db.dbResult = m_db.dbResult;
+                result.db.rows = std::exchange(m_db.rows, {});
             }
-            QEventLoop loop;
-            QTimer limit;
-            limit.setSingleShot(true);
-            connect(this, &LwTcpApi::requestFinished, &loop, &QEventLoop::quit);
-            connect(&limit, &QTimer::timeout, &loop, &QEventLoop::quit);
-            limit.start(static_cast<int>(left));
-            loop.exec();
+            return result;
         }
-    } else {
-        std::unique_lock locker(m_mutex);
-        m_requestDone.wait_until(locker, deadline,
-                                 [this] { return m_pending.load() == LW_API_HTTP_IDLE; });
+        if (m_requestId != id)
+            return result; // replaced by another request
     }
-    return m_pending.load() == LW_API_HTTP_IDLE ? 0 : LW_STATE_TIMEOUT;
+    if (waited == Wait::TimedOut) {
+        result.wait = LW_STATE_TIMEOUT;
+        if (keepOnTimeout)
+            return result;
+    }
+    abandonRequest(id);
+    return result;
+}
+
+void LwTcpApi::abandonRequest(quint64 id) {
+    const auto abandon = [this, id] {
+        {
+            std::lock_guard locker(m_mutex);
+            if (m_requestId != id || !m_requestOpen)
+                return;
+        }
+        dropReply(true);
+        finishRequest(false);
+    };
+    if (!runOnOwnThread(abandon) && onOwnThread())
+        abandon(); // quitting: the request goes all the same
+}
+
+int LwTcpApi::waitForIdle(int seconds) {
+    const Wait::Result waited = m_progress.until(
+        limitOf(seconds), [this] { return m_pending.load() == LW_API_HTTP_IDLE; }, this);
+    return waited == Wait::Done ? 0 : LW_STATE_TIMEOUT;
+}
+
+int LwTcpApi::waitForReply(int seconds) {
+    return waitForIdle(seconds);
 }
 
 // --- connection chain ------------------------------------------------------------------------
 
-void LwTcpApi::resetConnection(const LwLoginData *newLogin) {
+quint64 LwTcpApi::resetConnection(const LwLoginData *newLogin) {
     m_started = true;
     m_watchdogTicks = 0;
     m_status.write([&](LwStatusValues &v) {
@@ -218,12 +283,19 @@ void LwTcpApi::resetConnection(const LwLoginData *newLogin) {
         v.ready = false;
     });
     m_status.m_owner.store(this);
+    quint64 id;
     {
+        // The chain is a request of its own: whatever was in flight is replaced.
         std::lock_guard locker(m_mutex);
         m_untrustedCertificate = QSslCertificate();
+        id = ++m_requestId;
+        m_requestOpen = true;
+        m_requestAnswered = false;
+        m_requestRc = LW_RC_NO_ANSWER;
     }
-    m_pending.store(LW_API_HTTP_HARDWARECODE);
-    sendNow({});
+    m_progress.notify();
+    sendStep(LW_API_HTTP_HARDWARECODE, {});
+    return id;
 }
 
 LwLockStatus *LwTcpApi::startConnect(const LwLoginData &login) {
@@ -232,24 +304,46 @@ LwLockStatus *LwTcpApi::startConnect(const LwLoginData &login) {
 }
 
 LwLockStatus *LwTcpApi::reconnect() {
-    SlotHold hold(this);
-    runOnOwnThread([this] { resetConnection(nullptr); });
-    waitForReply(120);
+    SlotHold hold(this, 120);
+    if (!hold)
+        return &m_status;
+    auto id = std::make_shared<std::atomic<quint64>>(0);
+    if (runOnOwnThread([this, id] { *id = resetConnection(nullptr); })) {
+        // A chain that does not end in time is the watchdog's to restart.
+        awaitRequest(id->load(), 120, true);
+    }
     return &m_status;
 }
 
+LwTcpApi::QueryItems LwTcpApi::loginItems(const LwLoginData &login) {
+    return {{QStringLiteral("password"), login.password},
+            {QStringLiteral("identnr"), QString::number(login.userNumber)},
+            {QStringLiteral("cmd"), QStringLiteral("11")}};
+}
+
+LwTcpApi::QueryItems LwTcpApi::hardwareInformationItems() {
+    return {{QStringLiteral("cmd"), QStringLiteral("9")}};
+}
+
+LwTcpApi::QueryItems LwTcpApi::lockConfigurationItems() {
+    return {{QStringLiteral("cmd"), QStringLiteral("10")}};
+}
+
+LwTcpApi::QueryItems LwTcpApi::rowPageItems() {
+    return {{QStringLiteral("cmd"), QStringLiteral("8")},
+            {QStringLiteral("dbcmd"), QStringLiteral("2")}};
+}
+
 void LwTcpApi::requestHardwareInformation() {
-    issue(LW_API_HTTP_HARDWAREINFORMATION, {{QStringLiteral("cmd"), QStringLiteral("9")}});
+    issue(LW_API_HTTP_HARDWAREINFORMATION, hardwareInformationItems());
 }
 
 void LwTcpApi::requestLockConfiguration() {
-    issue(LW_API_HTTP_GETLOCKCONFIGURATION, {{QStringLiteral("cmd"), QStringLiteral("10")}});
+    issue(LW_API_HTTP_GETLOCKCONFIGURATION, lockConfigurationItems());
 }
 
 void LwTcpApi::login(const LwLoginData &login) {
-    issue(LW_API_HTTP_LOGIN, {{QStringLiteral("password"), login.password},
-                              {QStringLiteral("identnr"), QString::number(login.userNumber)},
-                              {QStringLiteral("cmd"), QStringLiteral("11")}});
+    issue(LW_API_HTTP_LOGIN, loginItems(login));
 }
 
 void LwTcpApi::giveUp() {
@@ -259,7 +353,7 @@ void LwTcpApi::giveUp() {
         v.state = LW_STATE_ERROR;
     });
     m_status.changed = true;
-    finishRequest();
+    finishRequest(false);
 }
 
 void LwTcpApi::retryRequest() {
@@ -272,15 +366,16 @@ void LwTcpApi::retryRequest() {
         giveUp();
         return;
     }
+    // The same step again, as part of the same request.
     switch (m_pending.load()) {
     case LW_API_HTTP_HARDWAREINFORMATION:
-        requestHardwareInformation();
+        sendStep(LW_API_HTTP_HARDWAREINFORMATION, hardwareInformationItems());
         break;
     case LW_API_HTTP_LOGIN:
-        login(m_status.login());
+        sendStep(LW_API_HTTP_LOGIN, loginItems(m_status.login()));
         break;
     case LW_API_HTTP_GETLOCKCONFIGURATION:
-        requestLockConfiguration();
+        sendStep(LW_API_HTTP_GETLOCKCONFIGURATION, lockConfigurationItems());
         break;
     default:
         qCDebug(lcLwApi, "No retry Method!: %d", m_pending.load());
@@ -290,6 +385,15 @@ void LwTcpApi::retryRequest() {
 }
 
 void LwTcpApi::update() {
+    if (Wait::quitting()) {
+        // Nothing is started or restarted any more; the request in flight is given up.
+        m_timer->stop();
+        if (m_pending.load() != LW_API_HTTP_IDLE) {
+            dropReply(true);
+            finishRequest(false);
+        }
+        return;
+    }
     if (m_reply && m_pending.load() == LW_API_HTTP_IDLE) {
         dropReply(false);
     }
@@ -388,50 +492,74 @@ DvSysConfStruct LwTcpApi::configRecord() const {
 // --- single requests -------------------------------------------------------------------------
 
 bool LwTcpApi::checkSession(int seconds) {
-    SlotHold hold(this);
-    issue(LW_API_HTTP_CHECKSESSION, {{QStringLiteral("cmd"), QStringLiteral("12")}});
-    const int waited = waitForReply(seconds);
-    const int state = m_status.state();
-    return waited != 0 || state == LW_STATE_SESSION_LOST || state == LW_STATE_ERROR;
+    SlotHold hold(this, seconds);
+    if (!hold)
+        return true;
+    const quint64 id =
+        issue(LW_API_HTTP_CHECKSESSION, {{QStringLiteral("cmd"), QStringLiteral("12")}});
+    const RequestResult result = awaitRequest(id, seconds);
+    return result.wait != 0 || result.rc != 0;
 }
 
-void LwTcpApi::changePassword(qint64 persNumber, const QString &newPasswd) {
-    SlotHold hold(this);
+int LwTcpApi::changePassword(qint64 persNumber, const QString &newPasswd) {
+    SlotHold hold(this, 20);
+    if (!hold)
+        return hold.code();
     if (checkSession(20)) {
         reconnect();
     }
+    if (Wait::quitting())
+        return LW_RC_ABANDONED;
     issue(LW_API_HTTP_CHANGEPASSWORD, {{QStringLiteral("newPasswd"), newPasswd},
                                        {QStringLiteral("persNumber"), QString::number(persNumber)},
                                        {QStringLiteral("cmd"), QStringLiteral("13")}});
+    return 0;
 }
 
-int LwTcpApi::execDvSerial(bool async, int command, int userId) {
-    SlotHold hold(this);
+int LwTcpApi::runDvSerial(int command, int userId, QString *data) {
     QueryItems items{{QStringLiteral("cmd"), QStringLiteral("14")},
                      {QStringLiteral("dvcmd"), QString::number(command)}};
     if (command == 1) {
         items.append({QStringLiteral("userId"), QString::number(userId)});
     }
+    const RequestResult result = awaitRequest(issue(LW_API_HTTP_DVSERIAL, items), 60);
+    if (result.wait != 0) {
+        return LW_RC_NO_ANSWER;
+    }
+    if (data) {
+        *data = result.data;
+    }
+    return result.rc;
+}
+
+int LwTcpApi::execDvSerial(bool async, int command, int userId) {
+    SlotHold hold(this, 60);
+    if (!hold)
+        return hold.code();
     if (async) {
         const int previous = lastRc();
+        QueryItems items{{QStringLiteral("cmd"), QStringLiteral("14")},
+                         {QStringLiteral("dvcmd"), QString::number(command)}};
+        if (command == 1) {
+            items.append({QStringLiteral("userId"), QString::number(userId)});
+        }
         issue(LW_API_HTTP_DVSERIAL, items);
         return previous;
     }
-    issue(LW_API_HTTP_DVSERIAL, items);
-    if (waitForReply(60) != 0) {
-        return -1;
-    }
-    return lastRc();
+    return runDvSerial(command, userId, nullptr);
 }
 
 int LwTcpApi::getLockTime() {
-    SlotHold hold(this);
-    issue(LW_API_HTTP_STATE_GET_LOCK_TIME, {{QStringLiteral("cmd"), QStringLiteral("2")}});
-    if (waitForReply(60) != 0) {
+    SlotHold hold(this, 60);
+    if (!hold)
+        return 0;
+    const RequestResult result = awaitRequest(
+        issue(LW_API_HTTP_STATE_GET_LOCK_TIME, {{QStringLiteral("cmd"), QStringLiteral("2")}}), 60);
+    if (result.wait != 0) {
         return 0;
     }
     bool ok = false;
-    const int seconds = lastData().toInt(&ok, 10);
+    const int seconds = result.data.toInt(&ok, 10);
     return ok ? seconds : 0;
 }
 
@@ -439,17 +567,24 @@ int LwTcpApi::shortAdmission(const LockMember &member) {
     if (member.lockUser <= 0) {
         return LW_STATE_NO_PERMISSION;
     }
-    SlotHold hold(this);
+    SlotHold hold(this, 60);
+    if (!hold)
+        return hold.code();
     const int lockTime = getLockTime();
+    if (Wait::quitting())
+        return LW_RC_ABANDONED;
     if (lockTime == 0) {
         return 1;
     }
-    issue(LW_API_HTTP_STATE_SHORT_ADMINSSION,
-          {{QStringLiteral("cmd"), QStringLiteral("4")},
-           {QStringLiteral("id"), QString::number(member.lockUser)},
-           {QStringLiteral("timestamp"), QString::number(lockTime)}});
-    if (waitForReply(60) != 0) {
-        return LW_STATE_TIMEOUT;
+    const RequestResult result =
+        awaitRequest(issue(LW_API_HTTP_STATE_SHORT_ADMINSSION,
+                           {{QStringLiteral("cmd"), QStringLiteral("4")},
+                            {QStringLiteral("id"), QString::number(member.lockUser)},
+                            {QStringLiteral("timestamp"), QString::number(lockTime)}}),
+                     60);
+    if (result.wait != 0) {
+        return result.wait;
     }
-    return lastRc();
+    // Only a valid rc 0 is a release; a reply without one is no confirmation.
+    return result.rc;
 }

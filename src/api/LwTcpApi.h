@@ -6,6 +6,7 @@
 #include "LwMemberTable.h"
 #include "LwOperationSlot.h"
 #include "StdRights.h"
+#include "util/Wait.h"
 
 #include <QByteArray>
 #include <QHash>
@@ -17,7 +18,6 @@
 #include <QUrl>
 
 #include <atomic>
-#include <condition_variable>
 #include <functional>
 #include <mutex>
 
@@ -37,6 +37,23 @@ public:
     LwTcpApi();
     ~LwTcpApi() override;
 
+    // Holds the operation slot for one command that makes several blocking calls on this
+    // client, so that no other operation (a poll, another command) comes in between. Check
+    // code() before going on: 0 taken, LW_RC_BUSY, or LW_RC_ABANDONED when quitting.
+    class Operation {
+    public:
+        Operation(LwTcpApi *api, int seconds);
+        ~Operation();
+        Operation(const Operation &) = delete;
+        Operation &operator=(const Operation &) = delete;
+        int code() const { return m_code; }
+        explicit operator bool() const { return m_code == 0; }
+
+    private:
+        LwTcpApi *m_api;
+        int m_code;
+    };
+
     // --- request cycle -----------------------------------------------------------------------
     LwLockStatus *startConnect(const LwLoginData &login);
     LwLockStatus *reconnect();
@@ -49,8 +66,10 @@ public:
     void requestHardwareInformation();
     void requestLockConfiguration();
     void login(const LwLoginData &login);
+    // True unless the box answered the session check with a valid rc 0.
     bool checkSession(int seconds);
-    void changePassword(qint64 persNumber, const QString &newPasswd);
+    // Sends the change without waiting for its answer: 0, or LW_RC_BUSY / LW_RC_ABANDONED.
+    int changePassword(qint64 persNumber, const QString &newPasswd);
     int execDvSerial(bool async, int command, int userId);
     int getLockTime();
     int shortAdmission(const LockMember &member);
@@ -58,6 +77,8 @@ public:
 
     int pendingRequest() const;
     bool isIdle() const { return pendingRequest() == 0; }
+    // Whether a blocking operation runs on this client right now.
+    bool isBusy() const { return m_slot.isHeld(); }
     int lastRc() const;
     QString lastData() const;
     QUrl lastUrl() const;
@@ -88,6 +109,9 @@ public:
     // The certificate the box presented when the chain stopped with LW_STATE_CERT_UNTRUSTED.
     QSslCertificate untrustedCertificate() const;
 
+    // Largest reply body read; a longer one is cut off and handled as unusable.
+    static constexpr qint64 maxReplyBytes = 16 * 1024 * 1024;
+
 public Q_SLOTS:
     void httpFinished();
     void update();
@@ -95,35 +119,61 @@ public Q_SLOTS:
 Q_SIGNALS:
     // Emitted on the client's thread whenever pendingRequest drops to 0.
     void requestFinished();
-    // The operation slot became free; wakes a wait for it on the client's thread.
-    void operationSlotFreed(QPrivateSignal);
 
 private:
     // Holds the operation slot for the lifetime of one blocking operation.
     class SlotHold {
     public:
-        explicit SlotHold(LwTcpApi *api) : m_api(api) { m_api->acquireSlot(); }
-        ~SlotHold() { m_api->releaseSlot(); }
+        SlotHold(LwTcpApi *api, int seconds);
+        ~SlotHold();
         SlotHold(const SlotHold &) = delete;
         SlotHold &operator=(const SlotHold &) = delete;
+        // 0 when the slot is held, else LW_RC_BUSY or LW_RC_ABANDONED (quitting).
+        int code() const { return m_code; }
+        explicit operator bool() const { return m_code == 0; }
 
     private:
         LwTcpApi *m_api;
+        int m_code;
+    };
+
+    // What one request left behind: valid only for the request it names.
+    struct RequestResult {
+        int wait = LW_RC_ABANDONED; // 0 answered, LW_STATE_TIMEOUT, LW_RC_ABANDONED
+        int rc = LW_RC_NO_ANSWER;   // the box's valid rc
+        QString data;
+        LwDbResult db;
     };
 
     bool onOwnThread() const;
-    // Runs `fn` on the client's thread and returns once it has run.
-    void runOnOwnThread(std::function<void()> fn);
-    // Sets the request kind and sends the request on the client's thread.
-    void issue(int kind, const QueryItems &items, bool clearRows = false);
+    // Runs `fn` on the client's thread and returns once it has run; false when it could not
+    // run (the application is quitting).
+    bool runOnOwnThread(std::function<void()> fn);
+    // Starts a new request of `kind` on the client's thread and returns its identity (0 when
+    // nothing was sent). Whatever request was in flight is replaced.
+    quint64 issue(int kind, const QueryItems &items);
+    // The next step of the request in flight (connection chain, row pages): same identity.
+    void sendStep(int kind, const QueryItems &items);
     void sendNow(const QueryItems &items);
-    void resetConnection(const LwLoginData *newLogin);
-    void finishRequest();
+    quint64 resetConnection(const LwLoginData *newLogin);
+    // Ends the request in flight: answered by the box, or not (refused, given up).
+    void finishRequest(bool answered = true);
+    // Waits for request `id` and takes its result. A request still open after the limit is
+    // given up (nobody waits for it any more) unless `keepOnTimeout`.
+    RequestResult awaitRequest(quint64 id, int seconds, bool keepOnTimeout = false);
+    void abandonRequest(quint64 id);
+    // Waits until no request is in flight (at most `seconds`).
+    int waitForIdle(int seconds);
+    int runDvSerial(int command, int userId, QString *data);
     void giveUp();
-    void acquireSlot();
-    void releaseSlot();
     void dropReply(bool abort);
     void onSslErrors(QNetworkReply *reply, const QList<QSslError> &errors);
+    void setRequestRc(int rc);
+
+    static QueryItems loginItems(const LwLoginData &login);
+    static QueryItems hardwareInformationItems();
+    static QueryItems lockConfigurationItems();
+    static QueryItems rowPageItems();
 
     void handleHardwareCode(const QByteArray &body);
     void handleLogin(const QByteArray &body);
@@ -147,8 +197,12 @@ private:
 
     // Guards everything below; never held across a wait.
     mutable std::mutex m_mutex;
-    std::condition_variable m_requestDone;
     QUrl m_url;
+    // The request in flight or last ended, and what it left behind.
+    quint64 m_requestId = 0;
+    bool m_requestOpen = false;
+    bool m_requestAnswered = false;
+    int m_requestRc = LW_RC_NO_ANSWER;
     LwDbResult m_db;
     int m_lastRc = 0;
     QString m_lastData;
@@ -157,5 +211,7 @@ private:
     QList<int> m_controllerUserList;
     QSslCertificate m_untrustedCertificate;
 
+    // Woken whenever a request ends or is replaced.
+    Wait m_progress;
     LwOperationSlot m_slot;
 };

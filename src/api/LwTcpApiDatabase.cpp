@@ -7,63 +7,68 @@
 
 #include <utility>
 
+namespace {
+
+LwTcpApi::QueryItems queryItems(const QString &sql) {
+    return {{QStringLiteral("query"), sql},
+            {QStringLiteral("cmd"), QStringLiteral("8")},
+            {QStringLiteral("dbcmd"), QStringLiteral("1")}};
+}
+
+} // namespace
+
 void LwTcpApi::dbQuery(const QString &sql) {
-    issue(LW_API_HTTP_DB_QUERY,
-          {{QStringLiteral("query"), sql},
-           {QStringLiteral("cmd"), QStringLiteral("8")},
-           {QStringLiteral("dbcmd"), QStringLiteral("1")}},
-          true);
+    issue(LW_API_HTTP_DB_QUERY, queryItems(sql));
 }
 
 LwDbResult LwTcpApi::querySql(const QString &sql, int seconds) {
-    SlotHold hold(this);
-    waitForReply(seconds); // lets a request still in flight finish
-    dbQuery(sql);
-    bool answered = waitForReply(seconds) == 0;
-    if (!answered) {
+    SlotHold hold(this, seconds);
+    if (!hold)
+        return {hold.code(), {}};
+    waitForIdle(seconds); // lets a request still in flight finish
+    RequestResult result = awaitRequest(issue(LW_API_HTTP_DB_QUERY, queryItems(sql)), seconds);
+    if (result.wait == LW_STATE_TIMEOUT && !Wait::quitting()) {
         qCDebug(lcLwApi, "Fehler beim schicken einer SQl Anweisung!, 2. versuch");
-        dbQuery(sql);
-        answered = waitForReply(seconds) == 0;
-        if (!answered) {
+        result = awaitRequest(issue(LW_API_HTTP_DB_QUERY, queryItems(sql)), seconds);
+        if (result.wait != 0) {
             qCDebug(lcLwApi, "2. Versuch ebenso fehlgeschlagen");
         }
     }
-    std::lock_guard locker(m_mutex);
-    // The rows move to the caller: a copy kept here would hold every lock system's last result
-    // (its rights rows) for the life of the client.
-    LwDbResult result;
-    result.dbResult = m_db.dbResult;
-    result.rows = std::exchange(m_db.rows, {});
-    if (!answered && result.dbResult == 0) {
-        result.dbResult = LW_STATE_TIMEOUT; // the rows are not the query's result
+    if (result.wait != 0) {
+        // Replaced, refused, given up or not answered in time: the rows are not the query's.
+        return {result.wait, {}};
     }
-    return result;
+    return std::move(result.db);
 }
 
 int LwTcpApi::dbChange(const QString &sql, int seconds, int rightsChanged) {
-    SlotHold hold(this);
+    SlotHold hold(this, seconds);
+    if (!hold)
+        return hold.code();
     QueryItems items{{QStringLiteral("query"), sql},
                      {QStringLiteral("cmd"), QStringLiteral("8")},
                      {QStringLiteral("dbcmd"), QStringLiteral("3")}};
     if (rightsChanged > 0) {
         items.append({QStringLiteral("rightsChanged"), QString::number(rightsChanged)});
     }
-    issue(LW_API_HTTP_DB_CHANGE, items, true);
-    if (waitForReply(seconds) != 0) {
-        return -1;
+    const RequestResult result = awaitRequest(issue(LW_API_HTTP_DB_CHANGE, items), seconds);
+    if (result.wait != 0) {
+        return LW_RC_NO_ANSWER;
     }
-    std::lock_guard locker(m_mutex);
-    return m_db.dbResult;
+    return result.db.dbResult;
 }
 
 int LwTcpApi::readControllerUserList() {
-    SlotHold hold(this);
-    const int rc = execDvSerial(false, 3, 0);
+    SlotHold hold(this, 60);
+    if (!hold)
+        return hold.code();
+    QString data;
+    const int rc = runDvSerial(3, 0, &data);
     if (rc != 0) {
         return rc;
     }
     QList<int> ids;
-    const QStringList parts = lastData().split(QLatin1Char(';'));
+    const QStringList parts = data.split(QLatin1Char(';'));
     for (const QString &part : parts) {
         bool ok = false;
         const int id = part.toInt(&ok, 10);
@@ -75,11 +80,19 @@ int LwTcpApi::readControllerUserList() {
 }
 
 QList<LockMember> LwTcpApi::readMembers(bool *complete) {
-    SlotHold hold(this);
+    if (complete) {
+        *complete = false;
+    }
+    SlotHold hold(this, 45);
+    if (!hold) {
+        std::lock_guard locker(m_mutex);
+        return m_members.members();
+    }
     readControllerUserList();
     const LwDbResult members = querySql(LwSqlStatements::selectMembers(), 45);
     qCDebug(lcLwApi, "got Member rows: %lld", static_cast<long long>(members.rows.size()));
-    const LwDbResult rights = querySql(LwSqlStatements::selectRights(), 45);
+    const LwDbResult rights = members.dbResult == 0 ? querySql(LwSqlStatements::selectRights(), 45)
+                                                    : LwDbResult{members.dbResult, {}};
     const bool read = members.dbResult == 0 && rights.dbResult == 0;
     if (complete) {
         *complete = read;
@@ -130,15 +143,19 @@ int LwTcpApi::saveMember(const LockMember &member, bool update) {
 }
 
 int LwTcpApi::saveRights(const LockMember &member, const StdRights &rights) {
-    SlotHold hold(this);
+    SlotHold hold(this, 20);
+    if (!hold)
+        return hold.code();
     dbChange(LwSqlStatements::deleteRights(member.id), 20, member.id);
-    if (rights.password.length() > 5) {
-        issue(LW_API_HTTP_CHANGEPASSWORD,
-              {{QStringLiteral("newPasswd"), rights.password},
-               {QStringLiteral("persNumber"), QString::number(member.persNumber)},
-               {QStringLiteral("cmd"), QStringLiteral("13")}});
-        waitForReply(20);
+    if (rights.password.length() > 5 && !Wait::quitting()) {
+        awaitRequest(issue(LW_API_HTTP_CHANGEPASSWORD,
+                           {{QStringLiteral("newPasswd"), rights.password},
+                            {QStringLiteral("persNumber"), QString::number(member.persNumber)},
+                            {QStringLiteral("cmd"), QStringLiteral("13")}}),
+                     20);
     }
+    if (Wait::quitting())
+        return LW_RC_ABANDONED;
     const QString sql = LwSqlStatements::insertRights(member.id, rights, m_status.numberOfLocks());
     if (sql.isEmpty()) {
         return 0;
@@ -147,9 +164,13 @@ int LwTcpApi::saveRights(const LockMember &member, const StdRights &rights) {
 }
 
 int LwTcpApi::deactivateMember(int id) {
-    SlotHold hold(this);
+    SlotHold hold(this, 20);
+    if (!hold)
+        return hold.code();
     if (id > 0) {
-        execDvSerial(false, 1, id);
+        runDvSerial(1, id, nullptr);
     }
+    if (Wait::quitting())
+        return LW_RC_ABANDONED;
     return dbChange(LwSqlStatements::deactivateMember(id), 20, 0);
 }

@@ -12,6 +12,7 @@
 namespace {
 
 constexpr char kCertRefused[] = "lwCertRefused";
+constexpr char kTooLarge[] = "lwTooLarge";
 
 QByteArray traceText(const QByteArray &body) {
     return body.left(200);
@@ -27,7 +28,8 @@ void LwTcpApi::httpFinished() {
     m_reply = nullptr;
     disconnect(reply, nullptr, this, nullptr);
     reply->deleteLater();
-    const QByteArray body = reply->readAll();
+    // A body cut off at the size limit is no reply at all.
+    const QByteArray body = reply->property(kTooLarge).toBool() ? QByteArray() : reply->readAll();
     const int kind = m_pending.load();
     if (kind == LW_API_HTTP_IDLE || kind > LW_API_HTTP_STATE_GET_LOCK_TIME) {
         return; // nobody waits for this reply
@@ -42,10 +44,10 @@ void LwTcpApi::httpFinished() {
         {
             // Nothing of an earlier reply may pass for this one's result.
             std::lock_guard locker(m_mutex);
-            m_lastRc = -1;
+            m_lastRc = LW_RC_NO_ANSWER;
             m_lastData.clear();
         }
-        finishRequest();
+        finishRequest(false);
         return;
     }
     switch (kind) {
@@ -93,7 +95,7 @@ void LwTcpApi::handleHardwareCode(const QByteArray &body) {
         v.hardwareCode = hardwareCode;
     });
     qCDebug(lcLwApi, "Version okay: %s", qPrintable(version));
-    login(m_status.login());
+    sendStep(LW_API_HTTP_LOGIN, loginItems(m_status.login()));
 }
 
 void LwTcpApi::handleLogin(const QByteArray &body) {
@@ -110,7 +112,7 @@ void LwTcpApi::handleLogin(const QByteArray &body) {
     if (valid && rc == 0) {
         const QString session = doc.text(QStringLiteral("session"));
         m_status.write([&](LwStatusValues &v) { v.session = session; });
-        requestHardwareInformation();
+        sendStep(LW_API_HTTP_HARDWAREINFORMATION, hardwareInformationItems());
         return;
     }
     m_status.write([&](LwStatusValues &v) {
@@ -159,7 +161,7 @@ void LwTcpApi::handleHardwareInformation(const QByteArray &body) {
         m_status.changed = true;
         return;
     }
-    requestLockConfiguration();
+    sendStep(LW_API_HTTP_GETLOCKCONFIGURATION, lockConfigurationItems());
 }
 
 void LwTcpApi::handleLockConfiguration(const QByteArray &body) {
@@ -209,9 +211,7 @@ void LwTcpApi::handleDbQuery(const QByteArray &body) {
             std::lock_guard locker(m_mutex);
             m_db.dbResult = 0;
         }
-        m_pending.store(LW_API_HTTP_DB_GETROWS);
-        sendNow({{QStringLiteral("cmd"), QStringLiteral("8")},
-                 {QStringLiteral("dbcmd"), QStringLiteral("2")}});
+        sendStep(LW_API_HTTP_DB_GETROWS, rowPageItems());
         return;
     }
     {
@@ -232,7 +232,19 @@ void LwTcpApi::handleDbRows(const QByteArray &body) {
         finishRequest();
         return;
     }
-    const QList<QStringList> rows = LwRowDecoder::decode(doc.text(QStringLiteral("data")));
+    bool decoded = false;
+    const QList<QStringList> rows =
+        LwRowDecoder::decode(doc.text(QStringLiteral("data")), &decoded);
+    if (!decoded) {
+        {
+            // A page that cannot be read loses rows: the result is not the whole table.
+            std::lock_guard locker(m_mutex);
+            m_db.dbResult = LW_STATE_ERROR;
+            m_db.rows.clear();
+        }
+        finishRequest();
+        return;
+    }
     {
         std::lock_guard locker(m_mutex);
         m_db.rows.append(rows);
@@ -241,8 +253,7 @@ void LwTcpApi::handleDbRows(const QByteArray &body) {
     const qint64 finished = doc.number(QStringLiteral("finished"), &valid);
     // A page without rows that still claims more would never end: stop there.
     if (valid && finished == 0 && !rows.isEmpty()) {
-        sendNow({{QStringLiteral("cmd"), QStringLiteral("8")},
-                 {QStringLiteral("dbcmd"), QStringLiteral("2")}});
+        sendStep(LW_API_HTTP_DB_GETROWS, rowPageItems());
         return;
     }
     finishRequest();
@@ -252,6 +263,8 @@ void LwTcpApi::handleSimpleRc(int kind, const QByteArray &body) {
     const LwReplyDocument doc(body);
     bool valid = false;
     const int rc = doc.intValue(QStringLiteral("rc"), &valid);
+    // What this request's caller sees: only a valid rc counts as the box's answer.
+    setRequestRc(doc.isValid() && valid ? rc : LW_RC_NO_ANSWER);
     switch (kind) {
     case LW_API_HTTP_CHANGEPASSWORD:
         if (!doc.isValid()) {
@@ -277,7 +290,8 @@ void LwTcpApi::handleSimpleRc(int kind, const QByteArray &body) {
             m_db.dbResult = 1; // stays pending; the caller's wait reports the time-out
             return;
         }
-        m_db.dbResult = rc;
+        // A change the box did not confirm with a valid rc is not done.
+        m_db.dbResult = valid ? rc : LW_RC_NO_ANSWER;
         break;
     }
     case LW_API_HTTP_DVSERIAL:
@@ -290,11 +304,11 @@ void LwTcpApi::handleSimpleRc(int kind, const QByteArray &body) {
             m_status.changed = true;
             // Nothing of an earlier reply may pass for this one's result.
             std::lock_guard locker(m_mutex);
-            m_lastRc = -1;
+            m_lastRc = LW_RC_NO_ANSWER;
             m_lastData.clear();
         } else {
             std::lock_guard locker(m_mutex);
-            m_lastRc = rc;
+            m_lastRc = valid ? rc : LW_RC_NO_ANSWER;
             if (kind == LW_API_HTTP_DVSERIAL) {
                 m_lastData = doc.text(QStringLiteral("data"));
             } else if (kind == LW_API_HTTP_STATE_GET_LOCK_TIME) {

@@ -42,8 +42,8 @@ bool LockwardenConnection::hasRight(const LockMember &member, int value, int loc
     return member.rights[static_cast<size_t>(lock - 1)].contains(value);
 }
 
-void LockwardenConnection::changePassword(qint64 userNumber, const QString &newPassword) {
-    m_api->changePassword(userNumber, newPassword);
+int LockwardenConnection::changePassword(qint64 userNumber, const QString &newPassword) {
+    return m_api->changePassword(userNumber, newPassword);
 }
 
 QList<LockMember> LockwardenConnection::members() {

@@ -34,7 +34,8 @@ public:
     LwLockStatus *status() const { return m_status; }
     LwTcpApi *api() const { return m_api; }
 
-    void changePassword(qint64 userNumber, const QString &newPassword);
+    // Sends the change (see LwTcpApi::changePassword): 0, LW_RC_BUSY or LW_RC_ABANDONED.
+    int changePassword(qint64 userNumber, const QString &newPassword);
 
     // The cached member list, read from the lock first when there is none.
     QList<LockMember> members();
