@@ -1,9 +1,9 @@
 #include "StdPasswordStore.h"
 
+#include "util/Wait.h"
+
 #include <QCoreApplication>
-#include <QEventLoop>
 #include <QThread>
-#include <QTimer>
 #include <qt6keychain/keychain.h>
 
 StdPasswordStore::StdPasswordStore(const QString &service) : m_service(service) {}
@@ -90,22 +90,18 @@ int StdPasswordStore::runJob(QKeychain::Job *job, QString *readText) {
     job->setInsecureFallback(false);
     job->setAutoDelete(true);
 
-    QEventLoop loop;
+    Wait answer;
     int error = -1;
-    // The connections belong to `loop`: when the wait ends early they are dropped with it, and
+    // The connection belongs to the wait: when the wait ends early it is dropped with it, and
     // the job, still queued or running, deletes itself once it has finished.
-    QObject::connect(job, &QKeychain::Job::finished, &loop, [&](QKeychain::Job *done) {
+    QObject::connect(job, &QKeychain::Job::finished, answer.receiver(), [&](QKeychain::Job *done) {
         error = done->error();
         if (readText != nullptr && error == QKeychain::NoError)
             *readText = static_cast<QKeychain::ReadPasswordJob *>(done)->textData();
-        loop.quit();
+        answer.notify();
     });
-    QTimer limit;
-    limit.setSingleShot(true);
-    QObject::connect(&limit, &QTimer::timeout, &loop, &QEventLoop::quit);
-    limit.start(answerLimitMs);
     job->start();
-    if (error == -1)
-        loop.exec(QEventLoop::ExcludeUserInputEvents);
+    answer.until(
+        QDeadlineTimer(answerLimitMs), [&] { return error != -1; }, nullptr, Wait::NoUserInput);
     return error;
 }

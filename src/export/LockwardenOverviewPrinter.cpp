@@ -6,8 +6,8 @@
 #include "OverviewDocument.h"
 #include "app/Configurations.h"
 #include "ui/lwMessageBox.h"
+#include "util/Wait.h"
 
-#include <QEventLoop>
 #include <QFileDialog>
 #include <QFutureWatcher>
 #include <QThreadPool>
@@ -74,8 +74,8 @@ void LockwardenOverviewPrinter::exportLocks(QWidget *parentWidget,
         parent->setEnabled(false);
 
     QFutureWatcher<void> watcher;
-    QEventLoop loop;
-    QObject::connect(&watcher, &QFutureWatcher<void>::finished, &loop, &QEventLoop::quit);
+    Wait written;
+    written.notifyOn(&watcher, &QFutureWatcher<void>::finished);
     // The bar shows activity, not progress: it runs from 0 to 100 and starts again.
     int step = 0;
     QTimer stepper;
@@ -87,13 +87,17 @@ void LockwardenOverviewPrinter::exportLocks(QWidget *parentWidget,
     stepper.start();
     watcher.setFuture(QtConcurrent::run(QThreadPool::globalInstance(),
                                         [this, connections] { generate(connections); }));
-    // Events keep flowing (polling, repaints) while the worker runs; the loop ends as soon
-    // as the worker is done.
-    if (!finished.load(std::memory_order_acquire))
-        loop.exec();
-    // An application-wide quit also ends the loop early: the worker needs nothing from this
-    // thread, so waiting for it here is bounded by its own work.
+    // Events keep flowing (polling, repaints) while the worker runs; the wait ends as soon as
+    // the worker is done, bounded by the worker's own work.
+    written.until(QDeadlineTimer::Forever, [&] { return watcher.isFinished(); });
+    // A quit ends the wait early: the worker needs nothing from this thread, and the data it
+    // writes from must outlive it.
     watcher.waitForFinished();
+    if (Wait::quitting()) {
+        if (parent)
+            parent->setEnabled(true);
+        return;
+    }
     stepper.stop();
     progress.hide();
 

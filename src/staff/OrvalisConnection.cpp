@@ -4,8 +4,8 @@
 #include "staff/OrvalisPageParser.h"
 #include "staff/OrvalisRowConverter.h"
 #include "util/Utils.h"
+#include "util/Wait.h"
 
-#include <QEventLoop>
 #include <QLoggingCategory>
 #include <QNetworkReply>
 #include <QNetworkRequest>
@@ -29,9 +29,6 @@ QByteArray queryValue(const QString &value) {
 OrvalisConnection::OrvalisConnection(const QString &host) : host(host) {}
 
 OrvalisConnection::~OrvalisConnection() {
-    if (m_waitLoop) {
-        m_waitLoop->quit();
-    }
     if (reply) {
         reply->disconnect(this);
         reply->abort();
@@ -91,16 +88,10 @@ bool OrvalisConnection::waitForResult(int seconds) {
     if (pendingQuery == QueryNone) {
         return false;
     }
-    QEventLoop loop;
-    QTimer limit;
-    limit.setSingleShot(true);
-    connect(&limit, &QTimer::timeout, &loop, &QEventLoop::quit);
-    limit.start(Utils::scaledMs(qint64(seconds) * 1000));
-    QEventLoop *outer = m_waitLoop;
-    m_waitLoop = &loop;
-    // sqlFinished() ends the loop as soon as the answer is handled.
-    loop.exec();
-    m_waitLoop = outer;
+    // sqlFinished() ends the wait as soon as the answer is handled. The client is not deleted
+    // while it waits (the staff branch refuses a new load or a removal during a load).
+    m_answered.until(QDeadlineTimer(Utils::scaledMs(qint64(seconds) * 1000)),
+                     [this] { return pendingQuery == QueryNone; });
     const bool stillPending = pendingQuery != QueryNone;
     if (stillPending && reply) {
         // Too late now: an answer arriving later must not fill a container of another query.
@@ -162,7 +153,5 @@ void OrvalisConnection::gotSQLResult() {
 
 void OrvalisConnection::finishQuery() {
     pendingQuery = QueryNone;
-    if (m_waitLoop) {
-        m_waitLoop->quit();
-    }
+    m_answered.notify();
 }

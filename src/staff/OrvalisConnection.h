@@ -2,6 +2,7 @@
 
 #include "staff/OrvalisMember.h"
 #include "staff/OrvalisRole.h"
+#include "util/Wait.h"
 
 #include <QByteArray>
 #include <QHash>
@@ -10,7 +11,6 @@
 #include <QObject>
 #include <QString>
 
-class QEventLoop;
 class QNetworkReply;
 
 // Client of the staff directory's SQL page: sends one of three fixed SELECT statements over
@@ -56,5 +56,5 @@ private:
     QList<OrvalisRole> staffRoles;
     QHash<int, QList<int>> memberRights;
 
-    QEventLoop *m_waitLoop = nullptr; // the running wait, if any
+    Wait m_answered; // woken when a query ends
 };

@@ -1,5 +1,6 @@
 #include "LoginCommands.h"
 
+#include "LockBusy.h"
 #include "api/LwTcpApi.h"
 #include "chPasswdForm.h"
 #include "locks/LockwardenConnection.h"
@@ -7,6 +8,7 @@
 #include "loginForm.h"
 #include "lwMessageBox.h"
 #include "lwStudioMainForm.h"
+#include "util/Wait.h"
 
 namespace {
 
@@ -39,6 +41,14 @@ void LoginCommands::loginAs(lwStudioMainForm &window) {
     if (!form.isAccepted())
         return;
     const loginForm::LoginData data = form.loginData();
+    // Found again after the question: the lock system may have been removed meanwhile, and a
+    // new connection chain would replace the request of a command still running on it.
+    if (!LockBusy::findRecord(window, connection) || Wait::quitting())
+        return;
+    if (connection->api()->isBusy()) {
+        LockBusy::report(connection);
+        return;
+    }
     LwLoginData login = connection->status()->login();
     login.userNumber = data.userNumber;
     login.password = data.password;
@@ -95,7 +105,11 @@ void LoginCommands::changePassword(lwStudioMainForm &window) {
     // the count is skipped. The list is copied: the list may change while a session is checked.
     const QList<theLwConnection *> records = window.connections;
     for (const theLwConnection *record : records) {
-        if (record->connection->status()->ready())
-            record->connection->changePassword(userNumber, input.newPassword);
+        if (Wait::quitting())
+            return;
+        if (window.connections.contains(record) && record->connection->status()->ready())
+            LockBusy::reportIfBusy(
+                record->connection->changePassword(userNumber, input.newPassword),
+                record->connection);
     }
 }

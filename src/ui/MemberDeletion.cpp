@@ -1,12 +1,14 @@
 #include "MemberDeletion.h"
 #include "ui_lwStudioMainForm.h"
 
+#include "LockBusy.h"
 #include "api/LwTcpApi.h"
 #include "locks/LockwardenConnection.h"
 #include "locks/lwTreeWidgetItem.h"
 #include "locks/theLwConnection.h"
 #include "lwMessageBox.h"
 #include "lwStudioMainForm.h"
+#include "util/Wait.h"
 
 void MemberDeletion::deleteSelected(lwStudioMainForm &window) {
     if (!window.selectedConnection)
@@ -38,17 +40,30 @@ void MemberDeletion::deactivateLockUser(lwStudioMainForm &window, lwTreeWidgetIt
     lwMessageBox box(header, QStringLiteral("Soll der Schlossbenutzer wirklich gelöscht werden?"),
                      lwMessageBox::IconQuestion, lwMessageBox::ButtonsOkCancel);
     box.exec();
-    if (box.result() != 1 || !connection)
+    if (box.result() != 1 || !connection || Wait::quitting())
         return;
-    theLwConnection *record = window.selectedConnection;
+    // Found again by its lock system and database id: a poll may have rebuilt the rows.
+    theLwConnection *record = LockBusy::findRecord(window, connection);
     if (!record)
-        return; // the selection went away while the question was open
+        return; // the lock system was removed while the question was open
+    if (connection->memberById(memberDbId).id != memberDbId) {
+        LockBusy::reportGone(header);
+        return;
+    }
     lwTreeWidgetItem *lockRow = record->item;
+    const QString rowText = lockRow->text(0);
     lockRow->setDisabled(true);
-    lockRow->setText(0, lockRow->text(0) + QStringLiteral(" - Arbeite..."));
-    connection->api()->deactivateMember(memberDbId);
+    lockRow->setText(0, rowText + QStringLiteral(" - Arbeite..."));
+    const int code = connection->api()->deactivateMember(memberDbId);
+    if (code == LW_RC_BUSY) {
+        // Nothing was sent: the row is as it was.
+        lockRow->setText(0, rowText);
+        lockRow->setDisabled(connection->status()->updating.load());
+        LockBusy::report(connection);
+        return;
+    }
     connection->invalidateMembers();
     connection->status()->changed = true;
     // The row stays greyed until the next poll of the lock system has rebuilt it.
-    lockRow->setText(0, record->connection->status()->serverName());
+    lockRow->setText(0, connection->status()->serverName());
 }

@@ -1,5 +1,6 @@
 #include "MemberDistribution.h"
 
+#include "LockBusy.h"
 #include "api/LwTcpApi.h"
 #include "app/Configurations.h"
 #include "locks/LockwardenConnection.h"
@@ -7,28 +8,49 @@
 #include "locks/theLwConnection.h"
 #include "lwMessageBox.h"
 #include "lwStudioMainForm.h"
+#include "util/Wait.h"
 
 #include <QAction>
 #include <QIcon>
 #include <QMenu>
 
-void MemberDistribution::drop(lwTreeWidgetItem *source, lwTreeWidgetItem *dest) {
+LockMember MemberDistribution::staffMember(const lwTreeWidgetItem &row) {
+    LockMember copy;
+    copy.lastName = row.lastName;
+    copy.firstName = row.firstName;
+    copy.title = row.title;
+    copy.id = row.id;
+    copy.oneOpen = row.oneOpen;
+    copy.active = row.active;
+    copy.persNumber = row.persNumber;
+    return copy;
+}
+
+void MemberDistribution::drop(lwStudioMainForm &window, lwTreeWidgetItem *source,
+                              lwTreeWidgetItem *dest) {
     if (!source || !dest || source->kind != lwTreeWidgetItem::KindStaffMember ||
         !dest->connection || !dest->lockItem) {
         return;
     }
-    LockwardenConnection *connection = dest->connection;
-    LwTcpApi *api = connection->api();
-    lwTreeWidgetItem *lockRow = dest->lockItem;
+    copyToLock(window, staffMember(*source), dest->connection);
+}
 
-    LockMember copy;
-    copy.lastName = source->lastName;
-    copy.firstName = source->firstName;
-    copy.title = source->title;
-    copy.id = source->id;
-    copy.oneOpen = source->oneOpen;
-    copy.active = source->active;
-    copy.persNumber = source->persNumber;
+void MemberDistribution::copyToLock(lwStudioMainForm &window, const LockMember &staff,
+                                    LockwardenConnection *connection) {
+    theLwConnection *record = LockBusy::findRecord(window, connection);
+    if (!record || Wait::quitting())
+        return;
+    LwTcpApi *api = connection->api();
+    // The lock's member table stays as it is while this runs: no poll reads it in between.
+    const LwTcpApi::Operation operation(api, 20);
+    if (!operation) {
+        if (operation.code() == LW_RC_BUSY)
+            LockBusy::report(connection);
+        return;
+    }
+    lwTreeWidgetItem *lockRow = record->item;
+
+    LockMember copy = staff;
     copy.lockUser = api->nextFreeLockUser();
 
     lockRow->setDisabled(true);
@@ -44,7 +66,8 @@ void MemberDistribution::drop(lwTreeWidgetItem *source, lwTreeWidgetItem *dest) 
                                  .arg(copy.persNumber),
                              lwMessageBox::IconAlert, lwMessageBox::ButtonsOkCancel);
             box.exec();
-            if (box.result() != 1) {
+            // The lock system may have been removed while the question was open.
+            if (box.result() != 1 || Wait::quitting() || !window.connections.contains(record)) {
                 lockRow->setDisabled(false);
                 return;
             }
@@ -71,7 +94,8 @@ void MemberDistribution::drop(lwTreeWidgetItem *source, lwTreeWidgetItem *dest) 
         }
     }
     api->saveMember(copy, update);
-    api->saveRights(copy, Configurations::instance().readStdRights());
+    if (!Wait::quitting())
+        api->saveRights(copy, Configurations::instance().readStdRights());
     // The row stays greyed until the next poll has rebuilt it from the new member list.
     connection->invalidateMembers();
     connection->status()->changed = true;
@@ -101,8 +125,11 @@ void MemberDistribution::choose(lwStudioMainForm &window, lwTreeWidgetItem *staf
         return;
     }
     const MenuEntry &chosen = entries.at(index);
+    // A copy: the staff rows may be rebuilt (a new staff load) while a question is open or a
+    // lock works.
+    const LockMember staff = staffMember(*staffRow);
     if (chosen.target) {
-        drop(staffRow, chosen.target->item);
+        copyToLock(window, staff, chosen.target->connection);
         return;
     }
     if (!chosen.all) {
@@ -111,16 +138,18 @@ void MemberDistribution::choose(lwStudioMainForm &window, lwTreeWidgetItem *staf
     window.distributing = true;
     lwMessageBox box(QStringLiteral("Mitarbeiter Speichern"),
                      QStringLiteral("%1, %2 (%3) an alle Schlösser übertragen?")
-                         .arg(staffRow->lastName, staffRow->firstName)
-                         .arg(staffRow->persNumber),
+                         .arg(staff.lastName, staff.firstName)
+                         .arg(staff.persNumber),
                      lwMessageBox::IconAlert, lwMessageBox::ButtonsOkCancel);
     box.exec();
     if (box.result() == 1) {
         for (const MenuEntry &entry : entries) {
+            if (Wait::quitting())
+                break;
             // A system still in the list that is busy right now (greyed) is left out.
             if (entry.target && window.connections.contains(entry.target) &&
                 !entry.target->item->isDisabled()) {
-                drop(staffRow, entry.target->item);
+                copyToLock(window, staff, entry.target->connection);
             }
         }
     }

@@ -1,9 +1,12 @@
 #pragma once
 
+#include "api/LockMember.h"
+
 #include <QList>
 #include <QPoint>
 #include <QString>
 
+class LockwardenConnection;
 class lwStudioMainForm;
 class lwTreeWidgetItem;
 struct theLwConnection;
@@ -16,7 +19,14 @@ public:
     // smallest free lock user number, an overwrite question for an existing active member, the
     // clash message for another active member with the same personnel number, the take-over
     // of an inactive one, then the standard rights template; the system reloads its members.
-    static void drop(lwTreeWidgetItem *source, lwTreeWidgetItem *dest);
+    static void drop(lwStudioMainForm &window, lwTreeWidgetItem *source, lwTreeWidgetItem *dest);
+    // The same for a staff member copied out of its row, onto the lock system of `connection`
+    // (nothing happens when that system is no longer in the list). Says so when the lock
+    // system is busy with another operation.
+    static void copyToLock(lwStudioMainForm &window, const LockMember &staff,
+                           LockwardenConnection *connection);
+    // The staff member a staff row carries (no lock user number, no rights yet).
+    static LockMember staffMember(const lwTreeWidgetItem &row);
 
     struct MenuEntry {
         QString text;

@@ -1,11 +1,13 @@
 #include "RemoteRelease.h"
 
+#include "LockBusy.h"
 #include "api/LwTcpApi.h"
 #include "locks/LockwardenConnection.h"
 #include "locks/lwTreeWidgetItem.h"
 #include "locks/theLwConnection.h"
 #include "lwMessageBox.h"
 #include "lwStudioMainForm.h"
+#include "util/Wait.h"
 
 namespace {
 
@@ -42,6 +44,18 @@ int releaseGreyed(lwTreeWidgetItem *lockRow, LockwardenConnection *connection,
     return code;
 }
 
+// Shows the outcome of one release that was sent: busy, success or failure.
+void reportOutcome(const QString &header, LockwardenConnection *connection, int code,
+                   bool reportSuccess) {
+    if (Wait::quitting() || LockBusy::reportIfBusy(code, connection))
+        return;
+    if (code != RemoteRelease::Released)
+        reportFailure(header, code);
+    else if (reportSuccess)
+        showMessage(header, QStringLiteral("Der Mitarbeiter wurde erfolgreich freigeschaltet"),
+                    lwMessageBox::IconTime, lwMessageBox::ButtonsOk);
+}
+
 } // namespace
 
 QString RemoteRelease::failureText(int code) {
@@ -68,10 +82,9 @@ void RemoteRelease::releaseSelected(lwStudioMainForm &window) {
     const lwTreeWidgetItem *row = selectedLockUser(window);
     if (!row)
         return;
-    // Copies: a poll may rebuild the rows while the request runs.
+    // Copies: a poll may rebuild the rows while the question is open or the request runs.
     const LockMember member = memberOf(*row);
-    lwTreeWidgetItem *lockRow = row->lockItem;
-    LockwardenConnection *connection = lockRow->connection;
+    LockwardenConnection *connection = row->lockItem->connection;
     const QString header = member.lastName + QStringLiteral(", ") + member.firstName;
 
     lwMessageBox question(header,
@@ -82,16 +95,21 @@ void RemoteRelease::releaseSelected(lwStudioMainForm &window) {
     question.exec();
     if (question.result() != 1)
         return;
+    // The tree may have been rebuilt while the question was open: the lock system must still
+    // be in the list and the lock user still on it.
+    const theLwConnection *record = LockBusy::findRecord(window, connection);
+    if (!record || Wait::quitting())
+        return;
+    if (connection->memberById(member.id).id != member.id) {
+        LockBusy::reportGone(header);
+        return;
+    }
 
     lwMessageBox working(header, waitText(), lwMessageBox::IconWorking, lwMessageBox::ButtonsNone);
     working.show();
-    const int code = releaseGreyed(lockRow, connection, member);
+    const int code = releaseGreyed(record->item, connection, member);
     working.setVisible(false);
-    if (code == Released)
-        showMessage(header, QStringLiteral("Der Mitarbeiter wurde erfolgreich freigeschaltet"),
-                    lwMessageBox::IconTime, lwMessageBox::ButtonsOk);
-    else
-        reportFailure(header, code);
+    reportOutcome(header, connection, code, true);
 }
 
 void RemoteRelease::releaseEverywhere(lwStudioMainForm &window) {
@@ -118,6 +136,10 @@ void RemoteRelease::releaseEverywhere(lwStudioMainForm &window) {
     // A copy: the list may change while a request runs. Removed records stay allocated.
     const QList<theLwConnection *> records = window.connections;
     for (const theLwConnection *record : records) {
+        if (Wait::quitting())
+            return;
+        if (!window.connections.contains(record))
+            continue; // removed while an earlier system's release ran
         lwTreeWidgetItem *lockRow = record->item;
         LockwardenConnection *connection = record->connection;
         if (lockRow->isDisabled() || !connection->status()->ready())
@@ -144,9 +166,7 @@ void RemoteRelease::releaseEverywhere(lwStudioMainForm &window) {
             continue;
         }
         const int code = releaseGreyed(lockRow, connection, member);
-        if (code != Released) {
-            working.setVisible(false);
-            reportFailure(header, code);
-        }
+        working.setVisible(false);
+        reportOutcome(header, connection, code, false);
     }
 }

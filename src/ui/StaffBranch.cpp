@@ -3,9 +3,9 @@
 #include "locks/lwTreeWidgetItem.h"
 #include "staff/OrvalisConnection.h"
 #include "staff/StaffTreeModel.h"
+#include "util/Wait.h"
 
 #include <QElapsedTimer>
-#include <QEventLoop>
 #include <QFont>
 #include <QIcon>
 #include <QThread>
@@ -58,7 +58,7 @@ void StaffBranch::fillRows() {
     QList<lwTreeWidgetItem *> items(nodes.size(), nullptr);
     items[0] = staffRootItem;
     qsizetype next = 1;
-    runInSlices([&] {
+    const bool made = runInSlices([&] {
         QElapsedTimer slice;
         slice.start();
         for (; next < nodes.size() && !slice.hasExpired(SliceMs); ++next) {
@@ -66,6 +66,11 @@ void StaffBranch::fillRows() {
         }
         return next < nodes.size();
     });
+    if (!made) {
+        // The console quits: the rows made so far are never shown.
+        qDeleteAll(items.begin() + 1, items.begin() + next);
+        return;
+    }
     for (qsizetype i = nodes.size() - 1; i >= 0; --i) {
         QList<QTreeWidgetItem *> children;
         children.reserve(nodes.at(i).children.size());
@@ -92,10 +97,12 @@ QList<StaffTreeNode> StaffBranch::buildModel(const QList<OrvalisRole> &roles,
     QList<StaffTreeNode> nodes;
     std::unique_ptr<QThread> worker(
         QThread::create([&] { nodes = StaffTreeModel::build(roles, members, rights); }));
-    QEventLoop loop;
-    connect(worker.get(), &QThread::finished, &loop, &QEventLoop::quit);
+    Wait built;
+    built.notifyOn(worker.get(), &QThread::finished);
     worker->start();
-    loop.exec();
+    // Bounded by the work itself (a fraction of a second for tens of thousands of staff).
+    built.until(QDeadlineTimer::Forever, [&] { return worker->isFinished(); });
+    // Also when quitting: `nodes` and the inputs must outlive the thread.
     worker->wait();
     return nodes;
 }
@@ -115,21 +122,24 @@ lwTreeWidgetItem *StaffBranch::makeItem(const StaffTreeNode &node) {
     return item;
 }
 
-void StaffBranch::runInSlices(const std::function<bool()> &step) {
+bool StaffBranch::runInSlices(const std::function<bool()> &step) {
     if (!step()) {
-        return;
+        return true;
     }
-    QEventLoop loop;
+    Wait sliced;
+    bool more = true;
     QTimer timer;
     timer.setInterval(0);
-    connect(&timer, &QTimer::timeout, &loop, [&] {
-        if (!step()) {
+    QObject::connect(&timer, &QTimer::timeout, &timer, [&] {
+        more = step();
+        if (!more) {
             timer.stop();
-            loop.quit();
+            sliced.notify();
         }
     });
     timer.start();
-    loop.exec();
+    // Each slice is short; the whole is bounded by the number of rows.
+    return sliced.until(QDeadlineTimer::Forever, [&] { return !more; }) == Wait::Done;
 }
 
 bool StaffBranch::removeRows() {

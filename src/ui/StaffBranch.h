@@ -47,8 +47,9 @@ private:
                                            const QHash<int, OrvalisMember> &members,
                                            const QHash<int, QList<int>> &rights);
     static lwTreeWidgetItem *makeItem(const StaffTreeNode &node);
-    // Calls `step` until it returns false, handling events between the calls.
-    static void runInSlices(const std::function<bool()> &step);
+    // Calls `step` until it returns false, handling events between the calls. False when the
+    // console quit before the last step.
+    static bool runInSlices(const std::function<bool()> &step);
 
     QTreeWidget *m_tree;
     bool m_loading = false;

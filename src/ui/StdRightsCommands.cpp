@@ -1,6 +1,7 @@
 #include "StdRightsCommands.h"
 #include "ui_lwStudioMainForm.h"
 
+#include "LockBusy.h"
 #include "api/LwTcpApi.h"
 #include "lockRightsForm.h"
 #include "locks/LockwardenConnection.h"
@@ -8,10 +9,9 @@
 #include "locks/theLwConnection.h"
 #include "lwStudioMainForm.h"
 #include "util/Utils.h"
+#include "util/Wait.h"
 
 #include <QDeadlineTimer>
-#include <QEventLoop>
-#include <QTimer>
 #include <QToolButton>
 
 #include <algorithm>
@@ -46,10 +46,19 @@ void StdRightsCommands::unifySelected(lwStudioMainForm &window) {
     if (!window.selectedConnection)
         return;
     theLwConnection *record = window.selectedConnection;
+    LockwardenConnection *connection = record->connection;
+    const QString rowText = record->item->text(0);
     markWorking(record->item);
     // A failed command is not reported: the members are read again in any case.
-    record->connection->api()->execDvSerial(false, takeOverChanges, 0);
-    rereadMembers(record->connection);
+    const int code = connection->api()->execDvSerial(false, takeOverChanges, 0);
+    if (code == LW_RC_BUSY) {
+        record->item->setText(0, rowText);
+        record->item->setDisabled(connection->status()->updating.load());
+        LockBusy::report(connection);
+        return;
+    }
+    if (!Wait::quitting())
+        rereadMembers(connection);
 }
 
 void StdRightsCommands::unifyAll(lwStudioMainForm &window) {
@@ -61,47 +70,46 @@ void StdRightsCommands::unifyAll(lwStudioMainForm &window) {
     for (theLwConnection *record : records) {
         if (record->item->isDisabled() || !record->connection->status()->ready())
             continue;
+        // Another operation on the system (a command still running) leaves it out.
+        if (record->connection->api()->isBusy())
+            continue;
         markWorking(record->item);
         record->connection->api()->execDvSerial(true, takeOverChanges, 0);
         pending.append(record);
     }
 
     // Wait for the answers with the event loop turning; every answer wakes the wait at once.
-    QEventLoop wake;
-    QTimer tick;
-    tick.setSingleShot(true);
-    QObject::connect(&tick, &QTimer::timeout, &wake, &QEventLoop::quit);
-    QList<QMetaObject::Connection> wakers;
+    Wait answers;
     for (theLwConnection *record : std::as_const(pending))
-        wakers << QObject::connect(record->connection->api(), &LwTcpApi::requestFinished, &wake,
-                                   &QEventLoop::quit);
+        answers.notifyOn(record->connection->api(), &LwTcpApi::requestFinished);
     const QDeadlineTimer deadline(Utils::scaledMs(qint64(unifyAllLimitSeconds) * 1000));
+    const auto answered = [&pending] {
+        return std::any_of(pending.cbegin(), pending.cend(), [](const theLwConnection *record) {
+            return record->connection->api()->isIdle();
+        });
+    };
     while (!pending.isEmpty()) {
-        if (deadline.hasExpired()) {
+        const Wait::Result waited = answers.until(deadline, answered);
+        if (waited == Wait::Quitting)
+            return;
+        if (waited != Wait::Done) {
             // Dropped without a message; the text keeps its suffix until the next poll.
             for (theLwConnection *record : std::as_const(pending))
                 record->item->setDisabled(false);
-            pending.clear();
             break;
         }
-        for (qsizetype i = 0; i < pending.size();) {
-            LockwardenConnection *connection = pending[i]->connection;
-            if (!connection->api()->isIdle()) {
-                ++i;
-                continue;
-            }
-            pending.removeAt(i);
-            // The row stays greyed until the next poll rebuilds it.
-            rereadMembers(connection);
-            i = 0; // the read turned the event loop: look at every system again
-        }
-        if (pending.isEmpty())
-            break;
-        tick.start(int(std::clamp<qint64>(deadline.remainingTime(), 0, 100)));
-        wake.exec();
+        // Each answered system reads its members again; the read turns the event loop, so
+        // the list is looked at anew after each one.
+        const auto idle = std::find_if(pending.begin(), pending.end(), [](theLwConnection *r) {
+            return r->connection->api()->isIdle();
+        });
+        LockwardenConnection *connection = (*idle)->connection;
+        pending.erase(idle);
+        // The row stays greyed until the next poll rebuilds it.
+        rereadMembers(connection);
+        if (Wait::quitting())
+            return;
     }
-    for (const QMetaObject::Connection &c : std::as_const(wakers))
-        QObject::disconnect(c);
     button->setEnabled(true);
 }
 
@@ -114,6 +122,11 @@ void StdRightsCommands::reloadSelected(lwStudioMainForm &window) {
     // are kept as they are.
     if (login.userNumber == window.loginUserNumber)
         login.password = window.loginPassword;
+    // A new connection chain would replace the request of a command still running.
+    if (connection->api()->isBusy()) {
+        LockBusy::report(connection);
+        return;
+    }
     window.selectedConnection->item->setDisabled(true);
     connection->invalidateMembers();
     connection->api()->startConnect(login);

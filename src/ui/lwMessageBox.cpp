@@ -1,6 +1,8 @@
 #include "lwMessageBox.h"
 #include "ui_lwMessageBox.h"
 
+#include "util/Wait.h"
+
 #include <QAbstractButton>
 #include <QPixmap>
 #include <QPushButton>
@@ -115,8 +117,16 @@ void lwMessageBox::growToFitMessage() {
 }
 
 int lwMessageBox::exec() {
-    if (answerQueue().isEmpty())
+    if (Wait::quitting()) {
+        // Nobody is there to answer any more: every question counts as declined.
+        setResult(0);
+        return 0;
+    }
+    if (answerQueue().isEmpty()) {
+        // Whatever runs while the box is open comes in through its event loop.
+        const Wait::NestedLoop nested;
         return QDialog::exec();
+    }
     const int result = answerQueue().takeFirst();
     answeredLog().append({m_header, m_message, m_icon, m_buttons, result});
     setResult(result);

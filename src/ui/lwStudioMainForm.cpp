@@ -23,9 +23,11 @@
 #include "lwVersion.h"
 #include "newLockwardenForm.h"
 #include "util/Utils.h"
+#include "util/Wait.h"
 
 // Lock user administration commands.
 #include "BrowserLinks.h"
+#include "LockBusy.h"
 #include "LoginCommands.h"
 #include "MemberDeletion.h"
 #include "RemoteRelease.h"
@@ -53,6 +55,8 @@ namespace {
 
 // At most this many polling workers run at once.
 constexpr int maxWorkers = 6;
+// How long the window, going away, waits for polling workers to end (real time).
+constexpr int workerShutdownMs = 1500;
 
 qint64 steadyNs() {
     return std::chrono::duration_cast<std::chrono::nanoseconds>(
@@ -69,7 +73,10 @@ qint64 threadCpuNs() {
 
 } // namespace
 
-lwStudioMainForm::lwStudioMainForm(QApplication *app) : ui(new Ui::lwStudioMainForm) {
+lwStudioMainForm::lwStudioMainForm(QApplication *app)
+    : ui(new Ui::lwStudioMainForm), m_workers(std::make_shared<PollWorkerTracker>(this)) {
+    // A console starts here, also when an earlier window of this process quit (tests).
+    Wait::resetQuitting();
     Q_UNUSED(app);
     ui->setupUi(this);
     ui->toolBox->setCurrentIndex(0);
@@ -144,15 +151,16 @@ lwStudioMainForm::lwStudioMainForm(QApplication *app) : ui(new Ui::lwStudioMainF
 lwStudioMainForm::~lwStudioMainForm() {
     if (pollTimer)
         pollTimer->stop();
-    // Workers hand their results back through this window: let the running ones finish
-    // (their member reads end at the client's own time limit at the latest).
-    QDeadlineTimer deadline(Utils::scaledMs(330000));
-    while (runningWorkers.load() > 0 && !deadline.hasExpired()) {
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
-        if (runningWorkers.load() > 0)
-            QThread::msleep(5);
-    }
-    if (runningWorkers.load() == 0) {
+    // Workers still running end at once now: every wait they are in returns when quitting.
+    // Their results are no longer wanted. A window destroyed without a quit (tests make many
+    // in one process) ends the waits the same way and lifts the quit again afterwards.
+    const bool quitting = Wait::quitting();
+    Wait::beginQuit();
+    m_workers->detach();
+    const bool idle = m_workers->waitUntilIdle(QDeadlineTimer(workerShutdownMs));
+    if (!quitting)
+        Wait::resetQuitting();
+    if (idle) {
         for (theLwConnection *record : std::as_const(m_removed)) {
             delete record->item;
             delete record->connection;
@@ -312,46 +320,39 @@ void lwStudioMainForm::update() {
         s->changed = false;
         s->updating = true;
         record->item->setDisabled(true);
-        const int running = ++runningWorkers;
-        int peak = m_peakWorkers.load();
-        while (running > peak && !m_peakWorkers.compare_exchange_weak(peak, running)) {
-        }
+        m_workers->queued(++runningWorkers);
         const qint64 queuedAt = steadyNs();
-        (void)QtConcurrent::run(QThreadPool::globalInstance(), [this, record, queuedAt] {
+        // The worker holds the tracker, not the window: it may outlive the window at quit.
+        (void)QtConcurrent::run(QThreadPool::globalInstance(), [this, workers = m_workers, record,
+                                                                queuedAt] {
             const qint64 startedAt = steadyNs();
             const qint64 cpuAt = threadCpuNs();
-            updateLockwarden(record);
-            m_workerCpuNs += threadCpuNs() - cpuAt;
-            m_workerRunningNs += steadyNs() - startedAt;
-            m_workerQueuedNs += startedAt - queuedAt;
-            ++m_workerRuns;
+            const LockRowSnapshot snap = readLockwarden(record, *workers);
+            // Rows belong to the GUI thread: the branch is rebuilt there
+            // in one batch.
+            workers->post([this, record, snap] { finishUpdate(record, snap); });
+            workers->finished(startedAt - queuedAt, steadyNs() - startedAt, threadCpuNs() - cpuAt);
         });
     }
 }
 
-lwStudioMainForm::PollWorkerStats lwStudioMainForm::pollWorkerStats() const {
-    PollWorkerStats stats;
-    stats.runs = m_workerRuns.load();
-    stats.peak = m_peakWorkers.load();
-    stats.queuedNs = m_workerQueuedNs.load();
-    stats.runningNs = m_workerRunningNs.load();
-    stats.cpuNs = m_workerCpuNs.load();
-    return stats;
+void lwStudioMainForm::updateLockwarden(theLwConnection *record) {
+    const LockRowSnapshot snap = readLockwarden(record, *m_workers);
+    m_workers->post([this, record, snap] { finishUpdate(record, snap); });
 }
 
-void lwStudioMainForm::updateLockwarden(theLwConnection *record) {
+LockRowSnapshot lwStudioMainForm::readLockwarden(theLwConnection *record,
+                                                 PollWorkerTracker &workers) {
     LockwardenConnection *connection = record->connection;
     if (connection->enterWorker() > 1)
-        ++m_workerOverlaps;
+        workers.overlapped();
     const LwStatusValues values = connection->status()->values();
     QList<LockMember> members;
     if (values.ready)
         members = connection->members();
     const LockRowSnapshot snap = LockRowSnapshot::build(values, members);
     connection->leaveWorker();
-    // Rows belong to the GUI thread: the branch is rebuilt there in one batch.
-    QMetaObject::invokeMethod(
-        this, [this, record, snap] { finishUpdate(record, snap); }, Qt::QueuedConnection);
+    return snap;
 }
 
 void lwStudioMainForm::finishUpdate(theLwConnection *record, const LockRowSnapshot &snap) {
@@ -528,6 +529,15 @@ void lwStudioMainForm::closeProgram() {
         }
     }
     Configurations::instance().saveWindowSize(width(), height());
+    beginQuit();
+}
+
+void lwStudioMainForm::beginQuit() {
+    Wait::beginQuit();
+    if (pollTimer)
+        pollTimer->stop();
+    hide();
+    setEnabled(false);
     QCoreApplication::quit();
 }
 
@@ -559,8 +569,18 @@ void lwStudioMainForm::contextTrustCertificate() {
                      lwMessageBox::IconQuestion, lwMessageBox::ButtonsYesNo);
     box.growToFitMessage();
     box.exec();
-    if (box.result() != 1)
+    if (box.result() != 1 || Wait::quitting())
         return;
+    // Found again after the question: the system may be gone, or busy with a command whose
+    // request a new connection chain would replace.
+    if (!LockBusy::findRecord(*this, connection) ||
+        connection->status()->state() != LW_STATE_CERT_UNTRUSTED ||
+        connection->api()->untrustedCertificate() != certificate)
+        return;
+    if (connection->api()->isBusy()) {
+        LockBusy::report(connection);
+        return;
+    }
     Configurations::instance().setTrustedCertificate(login.host, login.port,
                                                      CertificateDetails::pin(certificate));
     connection->api()->startConnect(login);
@@ -631,7 +651,7 @@ void lwStudioMainForm::loadHosts() {
 }
 
 void lwStudioMainForm::ovMemberIsDropped(lwTreeWidgetItem *member, lwTreeWidgetItem *lock) {
-    MemberDistribution::drop(member, lock);
+    MemberDistribution::drop(*this, member, lock);
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -1,12 +1,14 @@
 #pragma once
 
 #include "locks/LockRowSnapshot.h"
+#include "locks/PollWorkerTracker.h"
 
 #include <QList>
 #include <QMainWindow>
 #include <QString>
 
 #include <atomic>
+#include <memory>
 
 namespace Ui {
 class lwStudioMainForm;
@@ -44,27 +46,27 @@ public:
 
     // Polling worker: runs on a pool thread for one lock system.
     void updateLockwarden(theLwConnection *record);
+    // The worker's part: reads the lock system and returns the rows to show.
+    static LockRowSnapshot readLockwarden(theLwConnection *record, PollWorkerTracker &workers);
 
     // Staff directory: (re)builds the "Orvalis" branch from `host`; refused while a load runs.
     void buildStaffTree(const QString &host);
 
     // Largest number of polling workers seen at once, and how often a lock system was found
     // in two workers (never, if the scheduler is right).
-    int peakWorkers() const { return m_peakWorkers.load(); }
-    int workerOverlaps() const { return m_workerOverlaps.load(); }
+    int peakWorkers() const { return m_workers->stats().peak; }
+    int workerOverlaps() const { return m_workers->stats().overlaps; }
 
     // What the polling workers cost so far, summed over all runs: time from being started
     // until a pool thread took them (queued), time on the pool thread (running) and the CPU
     // time of that thread while it ran. Running time without CPU time is time a pool thread
     // sat waiting for the lock's replies.
-    struct PollWorkerStats {
-        int runs = 0;
-        int peak = 0;
-        qint64 queuedNs = 0;
-        qint64 runningNs = 0;
-        qint64 cpuNs = 0;
-    };
-    PollWorkerStats pollWorkerStats() const;
+    using PollWorkerStats = PollWorkerTracker::Stats;
+    PollWorkerStats pollWorkerStats() const { return m_workers->stats(); }
+
+    // Quitting: the window is hidden and inert at once, every wait of a running command or
+    // worker ends, and the event loop is told to end.
+    void beginQuit();
 
     Ui::lwStudioMainForm *ui;
     QTimer *pollTimer = nullptr;
@@ -124,10 +126,5 @@ private:
     bool m_startupCancelled = false;
     QList<theLwConnection *> m_removed; // detached lock systems, released with the window
     QStandardItemModel *m_settingsModel = nullptr;
-    std::atomic<int> m_peakWorkers{0};
-    std::atomic<int> m_workerOverlaps{0};
-    std::atomic<int> m_workerRuns{0};
-    std::atomic<qint64> m_workerQueuedNs{0};
-    std::atomic<qint64> m_workerRunningNs{0};
-    std::atomic<qint64> m_workerCpuNs{0};
+    std::shared_ptr<PollWorkerTracker> m_workers;
 };

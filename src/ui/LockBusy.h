@@ -1,0 +1,27 @@
+#pragma once
+
+#include <QString>
+
+class LockwardenConnection;
+struct theLwConnection;
+class lwStudioMainForm;
+
+// What a command tells the user when its lock system is busy with another operation, and how
+// a command finds its lock system again after a question or a blocking call.
+class LockBusy {
+public:
+    static QString busyText();
+    static QString goneText();
+
+    // Says the lock system is busy (header: its server name, or its host when it has none yet).
+    // Nothing is shown while the console quits.
+    static void report(const LockwardenConnection *connection);
+    // Reports `code` when it says busy; true when it did.
+    static bool reportIfBusy(int code, const LockwardenConnection *connection);
+    // Says the lock user is gone from the lock system (the tree was rebuilt meanwhile).
+    static void reportGone(const QString &header);
+
+    // The record of `connection` while it is still in the window's list, else null.
+    static theLwConnection *findRecord(const lwStudioMainForm &window,
+                                       const LockwardenConnection *connection);
+};
