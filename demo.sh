@@ -3,14 +3,22 @@
 # systems on this machine (loopback only) and opens the console on them, with settings of its
 # own so a user's real settings stay untouched. Quitting the console or Ctrl-C stops the
 # stand-ins. Ports can be moved with DEMO_HTTP_PORT and DEMO_TLS_PORT (first of three
-# consecutive ports).
+# consecutive ports). Without a display it shows the console under Xvfb in screenshots.
 set -euo pipefail
 cd "$(dirname "$0")"
 root=$PWD
 
+# Without a display the same console and stand-ins run under Xvfb: a short tour is walked by
+# scripts/screenshots and written as PNGs (DEMO_SCREENSHOTS picks the folder).
 if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ]; then
-    echo "demo: no display available (DISPLAY is not set): run scripts/screenshots to see the console under Xvfb instead." >&2
-    exit 1
+    shots=$(realpath -m "${DEMO_SCREENSHOTS:-build/demo-screenshots}")
+    echo "demo: no display (neither DISPLAY nor WAYLAND_DISPLAY is set): running the demo" \
+        "under Xvfb and taking screenshots of a short tour instead."
+    scripts/screenshots "$shots"
+    echo
+    echo "demo: the tour's screenshots are in $shots:"
+    (cd "$shots" && ls -1 ./*.png | sed 's|^\./|  |')
+    exit 0
 fi
 
 scripts/install-deps

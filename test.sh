@@ -1,13 +1,19 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds and runs every test suite:
+#   0. every C++ file formatted as .clang-format says (scripts/check-format),
 #   1. the whole suite built with AddressSanitizer + UndefinedBehaviorSanitizer,
-#   2. the concurrency suites built with ThreadSanitizer.
+#   2. the concurrency suites built with ThreadSanitizer,
+#   3. the hardened Release build: hardening, unit suites, installing and the .deb
+#      (scripts/check-install).
 # Tests run offscreen against stand-in lock boxes on 127.0.0.1, each suite with its own
 # private secret service.
 set -euo pipefail
 cd "$(dirname "$0")"
 
 ./scripts/install-deps
+
+echo "== Formatting"
+scripts/check-format
 
 jobs=$(nproc)
 export QT_QPA_PLATFORM=offscreen
@@ -38,3 +44,6 @@ if [ ${#suites[@]} -gt 0 ]; then
     cmake --build build/tsan -j "$jobs" --target "${suites[@]}" lockbox-sim
     run_ctest build/tsan -L concurrency
 fi
+
+echo "== Hardened Release build: hardening, unit suites, install, package"
+scripts/check-install

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# Regenerates the committed icons in resources/icons/ from the Oxygen icon theme
-# (Debian package oxygen-icon-theme, LGPL-3+) and builds the wide logo with ImageMagick.
+# Regenerates the committed icons in resources/icons/ and resources/hicolor/ from the Oxygen
+# icon theme (Debian package oxygen-icon-theme, LGPL-3+) and builds the wide logo with
+# ImageMagick.
 # Only needed when the icons change; the build uses the committed PNGs.
 set -euo pipefail
 cd "$(dirname "$0")"
@@ -78,4 +79,12 @@ convert -size 380x96 xc:none \
     -font "$font" -pointsize 25 -fill '#4a7bb0' -annotate +102+84 'Studio' \
     -trim +repage -bordercolor none -border 4 -strip "$out/Lock_Warden_lang_TL_trans.png"
 
-echo "icons written to $out/"
+# The application icon for the desktop's hicolor theme: the vault at every usual size (the
+# theme has it at 256 px only, so there is no scalable version).
+for size in 16 22 24 32 48 64 128 256; do
+    mkdir -p "hicolor/${size}x${size}/apps"
+    convert "$theme/256x256/apps/timevault.png" -filter Lanczos -resize "${size}x${size}" -strip \
+        "hicolor/${size}x${size}/apps/lockwarden-studio.png"
+done
+
+echo "icons written to $out/ and hicolor/"

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/SecretString.h"
 #include "locks/LockRowSnapshot.h"
 #include "locks/PollWorkerTracker.h"
 
@@ -75,7 +76,7 @@ public:
     theLwConnection *selectedConnection = nullptr;
     lwTreeWidgetItem *selectedItem = nullptr;
     qint64 loginUserNumber = 0;
-    QString loginPassword;
+    SecretString loginPassword; // overwritten in memory when replaced and at exit
     std::atomic<int> runningWorkers{0};
     bool listChanged = false;
     bool distributing = false;
