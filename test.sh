@@ -41,7 +41,7 @@ configure build/tsan thread
 # Build only what the concurrency suites need: their executables and the stand-ins.
 mapfile -t suites < <(ctest --test-dir build/tsan -N -L concurrency | sed -n 's/^ *Test *#[0-9]*: *//p')
 if [ ${#suites[@]} -gt 0 ]; then
-    cmake --build build/tsan -j "$jobs" --target "${suites[@]}" lockbox-sim
+    cmake --build build/tsan -j "$jobs" --target "${suites[@]}" lockbox-sim staffdir-sim
     run_ctest build/tsan -L concurrency
 fi
 
