@@ -111,7 +111,21 @@ Demo login for the console:  ID-Nummer $admin_id   Passwort $admin_password
 "Zertifikat vertrauen..." to compare and trust its fingerprint:
   $fingerprint
 
+"Filiale München" drops out one minute after the start and comes back 45 seconds later:
+the status bar names it, its row is highlighted, and the counts follow.
+
 Opening the console now. Quit it (Datei > Beenden) or press Ctrl-C here to stop everything.
 INFO
+
+# set_fault PORT MODE: switches a stand-in's fault through its loopback control page.
+set_fault() {
+    exec 3<>"/dev/tcp/127.0.0.1/$1" || return 0
+    printf 'GET /lwsim/fault?mode=%s HTTP/1.0\r\nHost: 127.0.0.1\r\n\r\n' "$2" >&3
+    cat <&3 >/dev/null || true
+    exec 3<&-
+}
+(sleep 60 && set_fault $((http_port + 2)) drop && sleep 45 &&
+    set_fault $((http_port + 2)) none) &
+pids+=($!)
 
 XDG_CONFIG_HOME=$config "$console" || true

@@ -214,3 +214,13 @@ void Configurations::setOrvalisAuth(const QString &auth) {
     std::lock_guard locker(m_mutex);
     m_settings->setValue(QStringLiteral("orvalisAuth"), auth);
 }
+
+bool Configurations::notificationsEnabled() const {
+    std::lock_guard locker(m_mutex);
+    return m_settings->value(QStringLiteral("notifications"), true).toBool();
+}
+
+void Configurations::setNotificationsEnabled(bool enabled) {
+    std::lock_guard locker(m_mutex);
+    m_settings->setValue(QStringLiteral("notifications"), enabled);
+}

@@ -69,6 +69,10 @@ public:
     QString orvalisAuth() const;
     void setOrvalisAuth(const QString &auth);
 
+    // Desktop notifications of lock systems that drop out or change their certificate.
+    bool notificationsEnabled() const;
+    void setNotificationsEnabled(bool enabled);
+
     QSettings &settings() { return *m_settings; }
 
 private:

@@ -27,6 +27,7 @@
 
 // Lock user administration commands.
 #include "BrowserLinks.h"
+#include "FleetHealthView.h"
 #include "LockBusy.h"
 #include "LoginCommands.h"
 #include "MemberDeletion.h"
@@ -55,6 +56,9 @@ namespace {
 
 // At most this many polling workers run at once.
 constexpr int maxWorkers = 6;
+// An online lock system that nothing has asked for this long (protocol time) is asked whether
+// its session still stands.
+constexpr qint64 livenessMs = 60000;
 // How long the window, going away, waits for polling workers to end (real time).
 constexpr int workerShutdownMs = 1500;
 
@@ -92,6 +96,7 @@ lwStudioMainForm::lwStudioMainForm(QApplication *app)
     rootItem->setText(0, listName.isEmpty() ? tr("Lockwarden Schlösser") : listName);
     rootItem->setIcon(0, QIcon(QStringLiteral(":/safe.png")));
     ui->mainTree->addTopLevelItem(rootItem);
+    healthView = new FleetHealthView(*this);
     showLockSettings(nullptr);
 
     {
@@ -230,6 +235,7 @@ theLwConnection *lwStudioMainForm::addLockwarden(const QString &hostSpec) {
     record->connection = new LockwardenConnection(hostSpec, loginUserNumber, loginPassword);
     createLockItem(record);
     connections.append(record);
+    healthView->systemAdded(record);
     if (rootItem->treeWidget())
         rootItem->setExpanded(true);
     storeHostList();
@@ -268,6 +274,7 @@ void lwStudioMainForm::removeAllLockwardens() {
         m_removed.append(record);
     }
     connections.clear();
+    healthView->cleared();
     selectedConnection = nullptr;
     selectedItem = nullptr;
     showLockSettings(nullptr);
@@ -278,6 +285,7 @@ void lwStudioMainForm::removeLockSystem(theLwConnection *record) {
     listChanged = true;
     if (connections.removeOne(record))
         m_removed.append(record);
+    healthView->systemRemoved(record);
     rootItem->removeChild(record->item);
     storeHostList();
 }
@@ -288,6 +296,10 @@ void lwStudioMainForm::showLockSettings(theLwConnection *record) {
         const InfoTable table = buildSettingsTable(record->connection);
         model = new QStandardItemModel(int(table.rows.size()) - 1, 2, this);
         fillItemModel(model, table, true);
+        // Since when the system is in its state: kept by the console, not read from the box.
+        const QString since = healthView->sinceText(record);
+        if (!since.isEmpty())
+            model->appendRow({new QStandardItem(tr("Zustand")), new QStandardItem(since)});
     } else {
         model = new QStandardItemModel(30, 0, this);
     }
@@ -313,27 +325,71 @@ void lwStudioMainForm::update() {
     // made smaller after start-up) always stay free of workers.
     const int limit =
         std::min(maxWorkers, std::max(1, QThreadPool::globalInstance()->maxThreadCount() - 2));
+    const qint64 now = steadyNs() / 1000000;
     for (theLwConnection *record : std::as_const(connections)) {
         LwLockStatus *s = record->connection->status();
-        if (s->updating.load() || !s->changed.load() || runningWorkers.load() >= limit)
+        if (s->updating.load() || runningWorkers.load() >= limit)
+            continue;
+        // An online system nobody asked for a while is asked whether it is still there, so a
+        // box that drops out is noticed; its rows are left alone while it is.
+        const bool check = !s->changed.load() && livenessDue(record, now);
+        if (!s->changed.load() && !check)
             continue;
         s->changed = false;
         s->updating = true;
-        record->item->setDisabled(true);
+        if (!check)
+            record->item->setDisabled(true);
         m_workers->queued(++runningWorkers);
         const qint64 queuedAt = steadyNs();
         // The worker holds the tracker, not the window: it may outlive the window at quit.
         (void)QtConcurrent::run(QThreadPool::globalInstance(), [this, workers = m_workers, record,
-                                                                queuedAt] {
+                                                                queuedAt, check] {
             const qint64 startedAt = steadyNs();
             const qint64 cpuAt = threadCpuNs();
-            const LockRowSnapshot snap = readLockwarden(record, *workers);
-            // Rows belong to the GUI thread: the branch is rebuilt there
-            // in one batch.
-            workers->post([this, record, snap] { finishUpdate(record, snap); });
+            if (check && stillThere(record->connection)) {
+                workers->post([this, record] { finishCheck(record); });
+            } else {
+                const LockRowSnapshot snap = readLockwarden(record, *workers);
+                // Rows belong to the GUI thread: the branch is rebuilt there in one batch.
+                workers->post([this, record, snap] { finishUpdate(record, snap); });
+            }
             workers->finished(startedAt - queuedAt, steadyNs() - startedAt, threadCpuNs() - cpuAt);
         });
     }
+}
+
+bool lwStudioMainForm::livenessDue(const theLwConnection *record, qint64 nowMs) {
+    if (!record->connection->status()->ready())
+        return false;
+    const auto seen = m_lastSeenMs.constFind(record);
+    if (seen == m_lastSeenMs.constEnd()) {
+        m_lastSeenMs.insert(record, nowMs);
+        return false;
+    }
+    return nowMs - *seen >= Utils::scaledMs(livenessMs);
+}
+
+bool lwStudioMainForm::stillThere(LockwardenConnection *connection) {
+    LwTcpApi *api = connection->api();
+    if (!api->checkSession(20))
+        return true;
+    // No answer, or the session is gone: a new connection chain tells which, and the rows
+    // are rebuilt from where it ends.
+    if (!Wait::quitting())
+        api->reconnect();
+    return false;
+}
+
+void lwStudioMainForm::finishCheck(theLwConnection *record) {
+    m_lastSeenMs.insert(record, steadyNs() / 1000000);
+    healthView->systemAnswered(record);
+    LwLockStatus *status = record->connection->status();
+    status->updating = false;
+    // A command that ended while the check ran left the row greyed for the worker to enable
+    // (unless it asked for a rebuild, which enables it then).
+    if (!status->changed.load())
+        record->item->setDisabled(false);
+    --runningWorkers;
 }
 
 void lwStudioMainForm::updateLockwarden(theLwConnection *record) {
@@ -357,6 +413,8 @@ LockRowSnapshot lwStudioMainForm::readLockwarden(theLwConnection *record,
 
 void lwStudioMainForm::finishUpdate(theLwConnection *record, const LockRowSnapshot &snap) {
     LockTreeBuilder::apply(record->item, record->connection, snap);
+    m_lastSeenMs.insert(record, steadyNs() / 1000000);
+    healthView->systemShown(record, snap);
     record->item->setDisabled(false);
     record->connection->status()->updating = false;
     --runningWorkers;
@@ -388,6 +446,7 @@ void lwStudioMainForm::treeItemSelectionChanged() {
         return;
     }
     selectedConnection = found;
+    healthView->systemSelected(found);
     showLockSettings(found->connection->status()->ready() ? found : nullptr);
     if (found->item != grandParent) {
         ui->toolBox->setCurrentIndex(0);
@@ -463,6 +522,8 @@ void lwStudioMainForm::showLockSystemMenu(const QPoint &globalPos) {
 void lwStudioMainForm::keyReleaseEvent(QKeyEvent *event) {
     if (event->key() == Qt::Key_Delete)
         contextDeleteLw();
+    else if (event->key() == Qt::Key_Escape)
+        healthView->clearFilter();
 }
 
 void lwStudioMainForm::resizeEvent(QResizeEvent *event) {

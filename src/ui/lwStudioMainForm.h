@@ -4,6 +4,7 @@
 #include "locks/LockRowSnapshot.h"
 #include "locks/PollWorkerTracker.h"
 
+#include <QHash>
 #include <QList>
 #include <QMainWindow>
 #include <QString>
@@ -18,6 +19,8 @@ class lwStudioMainForm;
 class QApplication;
 class QStandardItemModel;
 class QTimer;
+class FleetHealthView;
+class LockwardenConnection;
 class StaffBranch;
 class lwTreeWidgetItem;
 struct theLwConnection;
@@ -82,7 +85,8 @@ public:
     bool distributing = false;
     bool closeRefused = false;
     bool memberViewBusy = false;
-    StaffBranch *staffBranch = nullptr; // the "Orvalis" row and the directory client
+    StaffBranch *staffBranch = nullptr;    // the "Orvalis" row and the directory client
+    FleetHealthView *healthView = nullptr; // counts, since when, notices (status bar)
 
 public Q_SLOTS:
     void closeProgram();
@@ -122,10 +126,17 @@ protected:
 private:
     void connectCommands();
     void finishUpdate(theLwConnection *record, const LockRowSnapshot &snap);
+    // Whether an online system is due for the question whether it is still there.
+    bool livenessDue(const theLwConnection *record, qint64 nowMs);
+    // Pool thread: true when the box still knows the session; else it reconnects (blocking).
+    static bool stillThere(LockwardenConnection *connection);
+    void finishCheck(theLwConnection *record);
     void showLockSystemMenu(const QPoint &globalPos);
 
     bool m_startupCancelled = false;
     QList<theLwConnection *> m_removed; // detached lock systems, released with the window
     QStandardItemModel *m_settingsModel = nullptr;
     std::shared_ptr<PollWorkerTracker> m_workers;
+    // When each lock system was last rebuilt or answered a check (steady clock, ms).
+    QHash<const theLwConnection *, qint64> m_lastSeenMs;
 };

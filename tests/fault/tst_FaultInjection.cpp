@@ -533,6 +533,9 @@ void TestFaultInjection::certificateChanged() {
     refresh(faulty());
     QVERIFY2(QTest::qWaitFor([&] { return showsOnline(faulty(), users); }, Guard),
              qPrintable(describe(faulty())));
+    // The other box of the same stand-in presented the other certificate as well; the
+    // console's check whether it is still there may have found it and refused it too.
+    refresh(healthy());
 }
 
 void TestFaultInjection::killedAndRestarted() {

@@ -179,7 +179,14 @@ void TestDetailPane::settingsTableOfOnlineSystem() {
         QCOMPARE(w->selectedItem, item);
         QCOMPARE(part<QToolBox>(w, "toolBox")->currentIndex(), 0);
         QAbstractItemModel *model = view->model();
-        QCOMPARE(model->rowCount(), int(expected.size()));
+        // The box's settings, then since when the console sees the system in its state.
+        QCOMPARE(model->rowCount(), int(expected.size()) + 1);
+        QCOMPARE(model->index(int(expected.size()), 0).data().toString(),
+                 QStringLiteral("Zustand"));
+        QVERIFY(model->index(int(expected.size()), 1)
+                    .data()
+                    .toString()
+                    .startsWith(QStringLiteral("Online seit ")));
         QCOMPARE(model->columnCount(), 2);
         QCOMPARE(model->headerData(0, Qt::Horizontal).toString(), QStringLiteral("Einstellung"));
         QCOMPARE(model->headerData(1, Qt::Horizontal).toString(), QStringLiteral("Wert"));
@@ -249,8 +256,8 @@ void TestDetailPane::lockUserPage() {
     QVERIFY(!w->memberViewBusy);
     // Each right is an item of its own, in the lock's list order.
     QCOMPARE(pageLines(w), lines);
-    // The lock system's table stays beside the page.
-    QCOMPARE(part<QTableView>(w, "tableViewConfig")->model()->rowCount(), 29);
+    // The lock system's table (29 settings and since when) stays beside the page.
+    QCOMPARE(part<QTableView>(w, "tableViewConfig")->model()->rowCount(), 30);
 }
 
 void TestDetailPane::memberNameShownAsText() {
