@@ -557,6 +557,7 @@ void lwStudioMainForm::contextTrustCertificate() {
     lwMessageBox box(QStringLiteral("Zertifikat vertrauen"),
                      CertificateDetails::trustQuestion(login.host, login.port, certificate),
                      lwMessageBox::IconQuestion, lwMessageBox::ButtonsYesNo);
+    box.setRichTextMessage();
     box.growToFitMessage();
     box.exec();
     if (box.result() != 1)

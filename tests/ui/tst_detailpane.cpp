@@ -10,7 +10,9 @@
 #include "locks/theLwConnection.h"
 #include "ui/lwMessageBox.h"
 
+#include <QDialogButtonBox>
 #include <QHeaderView>
+#include <QLabel>
 #include <QPlainTextEdit>
 #include <QSettings>
 #include <QTableView>
@@ -35,6 +37,18 @@ QStringList pageLines(lwStudioMainForm *w) {
 
 const QString serverName = QStringLiteral("Tresor <i>Süd</i>");
 
+// The text a label shows: its text as it is, or for a text it renders as rich text (Qt's rule
+// for QLabel) what that markup displays.
+QString shownText(const QLabel *label) {
+    const bool rich = label->textFormat() == Qt::RichText ||
+                      (label->textFormat() == Qt::AutoText && Qt::mightBeRichText(label->text()));
+    if (!rich)
+        return label->text();
+    QTextDocument document;
+    document.setHtml(label->text());
+    return document.toPlainText();
+}
+
 } // namespace
 
 class TestDetailPane : public QObject {
@@ -51,6 +65,7 @@ private Q_SLOTS:
     void memberNameShownAsText();
     void busyPageIsNotRefilled();
     void clearedSelection();
+    void namesInQuestionsShownAsText();
 
 private:
     void select(QTreeWidgetItem *item);
@@ -293,6 +308,32 @@ void TestDetailPane::clearedSelection() {
     QCOMPARE(w->selectedItem, w->rootItem);
     QCOMPARE(part<QTableView>(w, "tableViewConfig")->model()->rowCount(), 30);
     QCOMPARE(part<QTableView>(w, "tableViewConfig")->model()->columnCount(), 0);
+}
+
+// A lock user's name heads the questions about him, and the lock system's name is part of the
+// release question: both are shown as typed, never as markup.
+void TestDetailPane::namesInQuestionsShownAsText() {
+    lwStudioMainForm *w = m_window.get();
+    select(findRow(userGroup(m_onlineRow), "<b>Fett</b>, Anna (953)"));
+    QStringList shown;
+    auto look = [&shown] {
+        whenModal<lwMessageBox>([&shown](lwMessageBox *box) {
+            shown << shownText(box->findChild<QLabel *>("header")) + " | " +
+                         shownText(box->findChild<QLabel *>("message"));
+            QTest::mouseClick(
+                box->findChild<QDialogButtonBox *>("buttonBox")->button(QDialogButtonBox::Cancel),
+                Qt::LeftButton);
+        });
+    };
+    look();
+    w->contextDoKF();
+    look();
+    w->contextDeleteLw();
+    QCOMPARE(shown, (QStringList{"<b>Fett</b>, Anna | Soll der Schlossbenutzer fuer das Schloss '" +
+                                     serverName + "' einmalig freigeschaltet werden?",
+                                 "<b>Fett</b>, Anna | Soll der Schlossbenutzer wirklich gelöscht "
+                                 "werden?"}));
+    QCOMPARE(m_sim.value(0, "SELECT ACTIVE FROM MEMBERS WHERE ID = 953").toInt(), 1);
 }
 
 QTEST_MAIN(TestDetailPane)
