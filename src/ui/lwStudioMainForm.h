@@ -15,6 +15,7 @@ class lwStudioMainForm;
 class QApplication;
 class QStandardItemModel;
 class QTimer;
+class QTreeWidgetItem;
 class StaffBranch;
 class lwTreeWidgetItem;
 struct theLwConnection;
@@ -119,6 +120,9 @@ protected:
 private:
     void connectCommands();
     void finishUpdate(theLwConnection *record, const LockRowSnapshot &snap);
+    // Shows `row` (a row that a rebuild left or put in place of the shown one) in the detail
+    // pane, or the empty pane when it is null.
+    void showRebuiltRow(QTreeWidgetItem *row);
     void showLockSystemMenu(const QPoint &globalPos);
 
     bool m_startupCancelled = false;

@@ -7,6 +7,7 @@
 #include "TestSupport.h"
 
 #include "app/Configurations.h"
+#include "locks/LockwardenConnection.h"
 #include "locks/theLwConnection.h"
 #include "ui/lwMessageBox.h"
 
@@ -65,6 +66,8 @@ private Q_SLOTS:
     void memberNameShownAsText();
     void busyPageIsNotRefilled();
     void clearedSelection();
+    void paneFollowsRebuild_data();
+    void paneFollowsRebuild();
     void namesInQuestionsShownAsText();
 
 private:
@@ -308,6 +311,65 @@ void TestDetailPane::clearedSelection() {
     QCOMPARE(w->selectedItem, w->rootItem);
     QCOMPARE(part<QTableView>(w, "tableViewConfig")->model()->rowCount(), 30);
     QCOMPARE(part<QTableView>(w, "tableViewConfig")->model()->columnCount(), 0);
+}
+
+// The pane shows a lock user whose row the next poll rebuilds: afterwards it shows the rebuilt
+// row's data, or the empty pane when the lock user is gone ("Löschen").
+void TestDetailPane::paneFollowsRebuild_data() {
+    QTest::addColumn<bool>("deleted");
+    QTest::newRow("renamed on the lock") << false;
+    QTest::newRow("deleted with Löschen") << true;
+}
+
+void TestDetailPane::paneFollowsRebuild() {
+    QFETCH(bool, deleted);
+    lwStudioMainForm *w = m_window.get();
+    LockwardenConnection *connection = w->connections.at(0)->connection;
+    auto reread = [&] {
+        connection->invalidateMembers();
+        connection->status()->changed = true;
+    };
+    auto settled = [&] {
+        return w->runningWorkers.load() == 0 && !connection->status()->changed.load() &&
+               polled(m_onlineRow);
+    };
+    QVERIFY(m_sim.exec(0, "DELETE FROM MEMBERS WHERE ID = 961"));
+    QVERIFY(m_sim.exec(0, "INSERT INTO MEMBERS (ID, LASTNAME, FIRSTNAME, TITLE, ONEOPEN, ACTIVE, "
+                          "PERSNUMBER, LOCKUSER, PASSWORD) VALUES (961, 'Zander', 'Jörg', '', 0, "
+                          "1, 961, 21, 'x')"));
+    reread();
+    QTRY_VERIFY_WITH_TIMEOUT(settled() && findRow(m_onlineRow, "Zander, Jörg (961)"), Online);
+    select(findRow(m_onlineRow, "Zander, Jörg (961)"));
+    QVERIFY(pageLines(w).contains("Zander, Jörg"));
+
+    if (deleted) {
+        lwMessageBox::setNextAnswer(1);
+        w->contextDeleteLw();
+        QCOMPARE(lwMessageBox::takeAnswered().size(), 1);
+    } else {
+        QVERIFY(m_sim.exec(0, "UPDATE MEMBERS SET FIRSTNAME = 'Jens' WHERE ID = 961"));
+        reread();
+    }
+    const QString rebuilt = deleted ? QString() : QStringLiteral("Zander, Jens (961)");
+    QTRY_VERIFY_WITH_TIMEOUT(settled() && !findRow(m_onlineRow, "Zander, Jörg (961)") &&
+                                 (deleted || findRow(m_onlineRow, rebuilt)),
+                             Online);
+
+    QAbstractItemModel *table = part<QTableView>(w, "tableViewConfig")->model();
+    if (deleted) {
+        QVERIFY(w->selectedItem == nullptr);
+        QVERIFY(w->selectedConnection == nullptr);
+        QCOMPARE(pageLines(w), QStringList{});
+        QCOMPARE(table->rowCount(), 30);
+        QCOMPARE(table->columnCount(), 0);
+        QCOMPARE(part<QToolBox>(w, "toolBox")->currentIndex(), 0);
+        return;
+    }
+    QCOMPARE(w->selectedItem, findRow(m_onlineRow, rebuilt));
+    QCOMPARE(w->selectedConnection, w->connections.at(0));
+    QCOMPARE(pageLines(w).mid(0, 3), (QStringList{serverName, "Zander, Jens", "ID Nummer: 961"}));
+    QCOMPARE(table->rowCount(), 29);
+    QCOMPARE(part<QToolBox>(w, "toolBox")->currentIndex(), 1);
 }
 
 // A lock user's name heads the questions about him, and the lock system's name is part of the
