@@ -30,6 +30,7 @@ void MemberDistribution::drop(lwTreeWidgetItem *source, lwTreeWidgetItem *dest) 
     copy.active = source->active;
     copy.persNumber = source->persNumber;
     copy.lockUser = api->nextFreeLockUser();
+    const QString persNumber = QString::number(copy.persNumber); // names and number in one pass
 
     lockRow->setDisabled(true);
     const QString server = connection->status()->serverName();
@@ -40,8 +41,7 @@ void MemberDistribution::drop(lwTreeWidgetItem *source, lwTreeWidgetItem *dest) 
             lwMessageBox box(server,
                              QStringLiteral("Es existiert bereits %1, %2 (%3) auf dem Schloss. "
                                             "Daten überschreiben?")
-                                 .arg(copy.lastName, copy.firstName)
-                                 .arg(copy.persNumber),
+                                 .arg(copy.lastName, copy.firstName, persNumber),
                              lwMessageBox::IconAlert, lwMessageBox::ButtonsOkCancel);
             box.exec();
             if (box.result() != 1) {
@@ -58,8 +58,7 @@ void MemberDistribution::drop(lwTreeWidgetItem *source, lwTreeWidgetItem *dest) 
                                  QStringLiteral("Es existiert bereits anderer Mitarbeiter als %1, "
                                                 "%2 (%3) mit der selben Personalnummer auf dem "
                                                 "Schloss.")
-                                     .arg(copy.lastName, copy.firstName)
-                                     .arg(copy.persNumber),
+                                     .arg(copy.lastName, copy.firstName, persNumber),
                                  lwMessageBox::IconAlert, lwMessageBox::ButtonsCancel);
                 box.exec();
                 lockRow->setDisabled(false);
@@ -109,10 +108,10 @@ void MemberDistribution::choose(lwStudioMainForm &window, lwTreeWidgetItem *staf
         return;
     }
     window.distributing = true;
+    const QString persNumber = QString::number(staffRow->persNumber);
     lwMessageBox box(QStringLiteral("Mitarbeiter Speichern"),
                      QStringLiteral("%1, %2 (%3) an alle Schlösser übertragen?")
-                         .arg(staffRow->lastName, staffRow->firstName)
-                         .arg(staffRow->persNumber),
+                         .arg(staffRow->lastName, staffRow->firstName, persNumber),
                      lwMessageBox::IconAlert, lwMessageBox::ButtonsOkCancel);
     box.exec();
     if (box.result() == 1) {

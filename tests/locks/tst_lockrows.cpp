@@ -52,6 +52,8 @@ private Q_SLOTS:
     void snapshotWithoutMembers();
     void snapshotInTreeOrder_data();
     void snapshotInTreeOrder();
+    void memberTextKeepsPercentSigns_data();
+    void memberTextKeepsPercentSigns();
     void rowsOnline();
     void rowsUnderGreyedRow();
     void rowsOfflineKeepIdentity();
@@ -206,6 +208,31 @@ void TestLockRows::snapshotInTreeOrder() {
     for (const LockRowSnapshot::UserRow &u : snap.users)
         snapshotOrder << u.member.id;
     QCOMPARE(snapshotOrder, treeOrder);
+}
+
+void TestLockRows::memberTextKeepsPercentSigns_data() {
+    QTest::addColumn<QString>("lastName");
+    QTest::addColumn<QString>("firstName");
+    QTest::addColumn<QString>("text");
+    QTest::newRow("marker in the last name") << "Müller%1"
+                                             << ""
+                                             << "Müller%1 (4711)";
+    QTest::newRow("marker in the first name") << "Müller"
+                                              << "An%1na"
+                                              << "Müller, An%1na (4711)";
+    QTest::newRow("every marker") << "%1%2"
+                                  << "%3 %"
+                                  << "%1%2, %3 % (4711)";
+}
+
+// Names are taken as they are: a "%" in a name never takes up the personnel number.
+void TestLockRows::memberTextKeepsPercentSigns() {
+    QFETCH(QString, lastName);
+    QFETCH(QString, firstName);
+    QFETCH(QString, text);
+    const LockMember m = member(3, lastName, firstName, 4711, 1);
+    QCOMPARE(LockRowSnapshot::memberText(m), text);
+    QCOMPARE(LockRowSnapshot::build(onlineStatus(), {m}).users.value(0).text, text);
 }
 
 void TestLockRows::rowsOnline() {

@@ -220,6 +220,8 @@ private slots:
     void dropOntoLock();
     void distributeToAll_data();
     void distributeToAll();
+    void questionsKeepPercentSigns_data();
+    void questionsKeepPercentSigns();
 
 private:
     void prepareLocks();
@@ -617,6 +619,52 @@ void TestStaffBranch::distributeToAll() {
         }
     }
     waitOnline(w);
+}
+
+// Names meet numbers in one pass: a "%1" in a name stays as typed in every question.
+void TestStaffBranch::questionsKeepPercentSigns_data() {
+    QTest::addColumn<int>("staffId");
+    QTest::addColumn<bool>("toAll"); // the staff menu's "an alle Schlösser verteilen"
+    QTest::addColumn<QString>("message");
+    QTest::newRow("overwrite an active lock user")
+        << 3 << false
+        << "Es existiert bereits Weiß%1, Jür%2gen (4713) auf dem Schloss. Daten überschreiben?";
+    QTest::newRow("personnel number of another member")
+        << 6 << false
+        << "Es existiert bereits anderer Mitarbeiter als Groß%1, Jür%2gen (4716) mit der selben "
+           "Personalnummer auf dem Schloss.";
+    QTest::newRow("to every lock system")
+        << 7 << true << "Bäcker%1, Jür%2gen (4717) an alle Schlösser übertragen?";
+}
+
+void TestStaffBranch::questionsKeepPercentSigns() {
+    QFETCH(int, staffId);
+    QFETCH(bool, toAll);
+    QFETCH(QString, message);
+    QVERIFY(m_window);
+    lwStudioMainForm *w = m_window.get();
+    waitOnline(w);
+    lwTreeWidgetItem *source = staffRow(w->staffBranch->staffRootItem, staffId);
+    QVERIFY(source);
+    const QString lastName = source->lastName;
+    const QString firstName = source->firstName;
+    source->lastName += QStringLiteral("%1");
+    source->firstName = QStringLiteral("Jür%2gen");
+    const int before[2] = {changes(m_locks, 0), changes(m_locks, 1)};
+    lwMessageBox::setNextAnswer(0); // "Abbrechen"
+    if (toAll) {
+        MemberDistribution::choose(*w, source, MemberDistribution::menuEntries(*w, source), 1);
+    } else {
+        emit w->findChild<mainTreeWidget *>("mainTree")
+            ->orvalisMemberDropped(source, w->connections.at(0)->item);
+    }
+    source->lastName = lastName;
+    source->firstName = firstName;
+    const QList<lwMessageBox::Answered> asked = lwMessageBox::takeAnswered();
+    QCOMPARE(asked.size(), qsizetype(1));
+    QCOMPARE(asked.at(0).message, message);
+    QCOMPARE(changes(m_locks, 0), before[0]);
+    QCOMPARE(changes(m_locks, 1), before[1]);
 }
 
 QTEST_MAIN(TestStaffBranch)

@@ -61,6 +61,8 @@ private slots:
     void build();
     void nodeContents();
     void longRoleChain();
+    void memberTextKeepsPercentSigns_data();
+    void memberTextKeepsPercentSigns();
 };
 
 void TestStaffTreeModel::build_data() {
@@ -150,6 +152,29 @@ void TestStaffTreeModel::longRoleChain() {
     }
     QCOMPARE(nodes.at(index).text, QStringLiteral("R%1").arg(depth + 1));
     QCOMPARE(nodes.at(nodes.at(index).children.at(0)).text, QStringLiteral("L, F (4711)"));
+}
+
+void TestStaffTreeModel::memberTextKeepsPercentSigns_data() {
+    QTest::addColumn<QString>("lastName");
+    QTest::addColumn<QString>("firstName");
+    QTest::addColumn<QString>("text");
+    QTest::newRow("marker in the last name") << "Müller%1"
+                                             << ""
+                                             << "Müller%1 (4711)";
+    QTest::newRow("marker in the first name") << "Müller"
+                                              << "An%1na"
+                                              << "Müller, An%1na (4711)";
+    QTest::newRow("every marker") << "%1%2"
+                                  << "%3 %"
+                                  << "%1%2, %3 % (4711)";
+}
+
+// A "%" in a staff member's name never takes up the personnel number.
+void TestStaffTreeModel::memberTextKeepsPercentSigns() {
+    QFETCH(QString, lastName);
+    QFETCH(QString, firstName);
+    QFETCH(QString, text);
+    QCOMPARE(StaffTreeModel::memberText(member(7, lastName, firstName, 4711)), text);
 }
 
 QTEST_GUILESS_MAIN(TestStaffTreeModel)
