@@ -14,6 +14,7 @@
 #include "ui/lwMessageBox.h"
 #include "util/Utils.h"
 
+#include <QCollator>
 #include <QDockWidget>
 #include <QIcon>
 #include <QMenu>
@@ -351,8 +352,9 @@ void TestMainWindow::hostsComeOnline() {
     QCOMPARE(QSet<QString>(users.begin(), users.end()),
              QSet<QString>(expected.begin(), expected.end()));
     QCOMPARE(users.size(), expected.size());
+    const QCollator german(QLocale(QLocale::German, QLocale::Germany));
     for (int i = 1; i < users.size(); ++i)
-        QVERIFY2(users[i - 1].localeAwareCompare(users[i]) <= 0, qPrintable(users[i]));
+        QVERIFY2(german.compare(users[i - 1], users[i]) <= 0, qPrintable(users[i]));
     QVERIFY(users.contains("Müller (4711)"));
     QVERIFY(users.contains("Müller, Anna (4711)"));
     QVERIFY(!users.contains("Zimmermann, Inaktiv (903)"));
