@@ -300,6 +300,27 @@ void TestMainWindow::windowStructure() {
     for (QAction *menu : part<QMenuBar>(w.get(), "menubar")->actions())
         menus << menu->text();
     QCOMPARE(menus, QStringList({"Datei", "Login", "Browser", "?"}));
+    // Each menu holds exactly its actions, in order, without separators.
+    const struct {
+        const char *menu;
+        QStringList entries;
+    } menuEntries[] = {
+        {"menuDatei",
+         {"actionLockwarden_hinzuf_en Lockwarden hinzufügen", "actionListe_Laden Geräteliste Laden",
+          "actionListe_Speichern Geräteliste Speichern",
+          "actionOrvalis_System_laden Orvalis System laden", "actionBeenden Beenden"}},
+        {"menuLogin", {"actionLogin_ndern Login ändern", "actionNeues_Passwort neues Passwort"}},
+        {"menu", {"actionInfo Info"}},
+    };
+    for (const auto &m : menuEntries) {
+        QStringList shown;
+        for (QAction *a : part<QMenu>(w.get(), m.menu)->actions())
+            shown << (a->isSeparator() ? QStringLiteral("<separator>")
+                                       : a->objectName() + ' ' + a->text());
+        QCOMPARE(shown, m.entries);
+    }
+    QVERIFY(sameIcon(part<QAction>(w.get(), "actionOrvalis_System_laden")->icon(),
+                     ":/Groups-Meeting-Dark.png"));
     for (QAction *a : part<QMenu>(w.get(), "menuBrowser")->actions())
         QVERIFY(!a->isEnabled());
     QVERIFY(part<QAction>(w.get(), "actionInfo")->isEnabled());
