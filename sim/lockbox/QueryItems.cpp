@@ -1,5 +1,15 @@
 #include "QueryItems.h"
 
+namespace {
+
+// Form decoding: "+" is a space, "%XX" the byte XX (so "%2B" is a plus sign).
+QString decoded(QByteArray text) {
+    text.replace('+', ' ');
+    return QString::fromUtf8(QByteArray::fromPercentEncoding(text));
+}
+
+} // namespace
+
 QueryItems::QueryItems(const QByteArray &raw) {
     for (const QByteArray &part : raw.split('&')) {
         if (part.isEmpty())
@@ -7,8 +17,7 @@ QueryItems::QueryItems(const QByteArray &raw) {
         const qsizetype eq = part.indexOf('=');
         const QByteArray key = eq < 0 ? part : part.left(eq);
         const QByteArray value = eq < 0 ? QByteArray() : part.mid(eq + 1);
-        items_.append({QString::fromUtf8(QByteArray::fromPercentEncoding(key)),
-                       QString::fromUtf8(QByteArray::fromPercentEncoding(value))});
+        items_.append({decoded(key), decoded(value)});
     }
 }
 

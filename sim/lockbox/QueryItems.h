@@ -5,8 +5,9 @@
 #include <QPair>
 #include <QString>
 
-// Decoded items of a query string or a form body. Only "%XX" is decoded: a "+" stays a plus
-// sign, as the console's fully percent-encoded requests expect.
+// Decoded items of a query string or a form body, read the way form-decoding web servers read
+// them: "+" is a space and "%2B" a plus sign. A client that sends "+" unencoded loses it here,
+// as it would at a real box.
 class QueryItems {
 public:
     QueryItems() = default;

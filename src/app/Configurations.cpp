@@ -135,7 +135,7 @@ QString Configurations::loadHostDirectory() const {
     return m_settings->value(QStringLiteral("loadHostDirectory")).toString();
 }
 
-void Configurations::saveStdRights(const StdRights &rights) {
+int Configurations::saveStdRights(const StdRights &rights) {
     {
         std::lock_guard locker(m_mutex);
         // Removing the group also drops a password an older version kept in the file.
@@ -146,7 +146,7 @@ void Configurations::saveStdRights(const StdRights &rights) {
         }
     }
     // Not under the settings lock: the credential store answers through the event loop.
-    m_passwords->write(rights.password);
+    return m_passwords->write(rights.password);
 }
 
 StdRights Configurations::readStdRights() const {

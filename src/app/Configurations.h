@@ -51,8 +51,9 @@ public:
 
     // The template's rights go to "stdRights/%1_%2"; its password never goes to the settings
     // file (it lives in the desktop's credential store). A password still found in the file
-    // from an older version is moved into the credential store on reading.
-    void saveStdRights(const StdRights &rights);
+    // from an older version is moved into the credential store on reading. Returns the
+    // credential store's result for the password (StdPasswordStore::Result).
+    int saveStdRights(const StdRights &rights);
     StdRights readStdRights() const;
     // The template's rights (right ids 0 to 98 per lock whose value reads as 1) found in
     // `settings`; the password is left empty.

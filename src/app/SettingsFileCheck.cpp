@@ -3,7 +3,7 @@
 #include <QFile>
 #include <QSaveFile>
 
-#include <algorithm>
+#include <iterator>
 
 namespace {
 
@@ -17,104 +17,173 @@ int hexDigit(char c) {
     return -1;
 }
 
-// The value as QSettings would see it after its escapes: quotes removed, backslash escapes
-// (named, hexadecimal, octal) resolved. Code points above 0xff only matter for what they are
-// not: they never spell the marker, so they become a placeholder.
-QByteArray unescaped(const QByteArray &value) {
-    QByteArray out;
-    out.reserve(value.size());
-    auto put = [&out](unsigned code) { out.append(code < 0x100 ? char(code) : '?'); };
-    for (qsizetype i = 0; i < value.size(); ++i) {
-        const char c = value.at(i);
-        if (c == '"')
-            continue;
-        if (c != '\\' || i + 1 >= value.size()) {
-            out.append(c);
-            continue;
-        }
-        const char e = value.at(++i);
-        switch (e) {
-        case 'a':
-            out.append('\a');
-            break;
-        case 'b':
-            out.append('\b');
-            break;
-        case 'f':
-            out.append('\f');
-            break;
-        case 'n':
-            out.append('\n');
-            break;
-        case 'r':
-            out.append('\r');
-            break;
-        case 't':
-            out.append('\t');
-            break;
-        case 'v':
-            out.append('\v');
-            break;
-        case 'x': {
-            unsigned code = 0;
-            while (i + 1 < value.size() && hexDigit(value.at(i + 1)) >= 0) {
-                code = std::min(code * 16 + unsigned(hexDigit(value.at(++i))), 0x110000u);
-            }
-            put(code);
-            break;
-        }
-        default:
-            if (e >= '0' && e <= '7') {
-                unsigned code = unsigned(e - '0');
-                while (i + 1 < value.size() && value.at(i + 1) >= '0' && value.at(i + 1) <= '7')
-                    code = std::min(code * 8 + unsigned(value.at(++i) - '0'), 0x110000u);
-                put(code);
-            } else {
-                out.append(e);
-            }
-        }
-    }
-    return out;
+bool isOctal(char c) {
+    return c >= '0' && c <= '7';
 }
 
-bool holdsSerialisedVariant(const QByteArray &logicalLine) {
-    static const QByteArray marker = QByteArrayLiteral("variant(");
-    // Raw and unescaped, letter case ignored: a wider net than QSettings' own test, so no
-    // spelling of the marker slips through. No value the console writes contains it.
-    // White space is dropped as well, so a value continued over several lines is seen whole.
-    QByteArray seen = logicalLine + '\n' + unescaped(logicalLine);
-    seen.removeIf([](char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; });
-    return seen.toLower().contains(marker);
+// The escapes of QSettings' INI values that stand for one character.
+int namedEscape(char c) {
+    switch (c) {
+    case 'a':
+        return '\a';
+    case 'b':
+        return '\b';
+    case 'f':
+        return '\f';
+    case 'n':
+        return '\n';
+    case 'r':
+        return '\r';
+    case 't':
+        return '\t';
+    case 'v':
+        return '\v';
+    case '"':
+    case '?':
+    case '\'':
+    case '\\':
+        return c;
+    default:
+        return -1;
+    }
+}
+
+// The next character QSettings reads from position `i` of a value, with `i` moved past it; -1
+// when the value has no more characters, 0x100 for a character outside ASCII.
+//
+// The test is wider than QSettings' own reading, never narrower: quotes, white space, line
+// breaks and bytes outside ASCII are passed over wherever they stand (QSettings skips them only
+// in some places or reads them as other characters), and so is every escape that reads as
+// nothing. Hexadecimal and octal escapes are read as QSettings reads them, into 16 bits (so
+// "\x10040" is an "@").
+int nextChar(const QByteArray &ini, qsizetype &i) {
+    while (i < ini.size()) {
+        const char c = ini.at(i);
+        if (c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '"' || (c & 0x80) != 0) {
+            ++i;
+            continue;
+        }
+        if (c != '\\')
+            return ini.at(i++);
+        if (++i >= ini.size())
+            return -1;
+        const char e = ini.at(i++);
+        const int named = namedEscape(e);
+        if (named >= 0)
+            return named;
+        unsigned code = 0;
+        if (e == 'x' && i < ini.size() && hexDigit(ini.at(i)) >= 0) {
+            while (i < ini.size() && hexDigit(ini.at(i)) >= 0)
+                code = ((code << 4) | unsigned(hexDigit(ini.at(i++)))) & 0xffffu;
+        } else if (isOctal(e)) {
+            code = unsigned(e - '0');
+            while (i < ini.size() && isOctal(ini.at(i)))
+                code = ((code << 3) | unsigned(ini.at(i++) - '0')) & 0xffffu;
+        } else {
+            continue; // read as nothing: "\x" without a digit, a line break, any other escape
+        }
+        if (code >= 0x80)
+            continue;
+        return int(code);
+    }
+    return -1;
+}
+
+// True when the value or list element that would start after position `separator` (an "=" or
+// a ",") reads as one of the serialised forms QSettings deserialises as a variant.
+bool serialisedValueAfter(const QByteArray &ini, qsizetype separator) {
+    static const QByteArray markers[] = {QByteArrayLiteral("@Variant("),
+                                         QByteArrayLiteral("@DateTime(")};
+    bool candidate[std::size(markers)];
+    for (bool &c : candidate)
+        c = true;
+    qsizetype i = separator + 1;
+    for (qsizetype n = 0;; ++n) {
+        const int c = nextChar(ini, i);
+        bool any = false;
+        for (size_t m = 0; m < std::size(markers); ++m) {
+            if (!candidate[m])
+                continue;
+            if (n == markers[m].size())
+                return true;
+            candidate[m] = c == markers[m].at(n);
+            any = any || candidate[m];
+        }
+        if (!any)
+            return false;
+    }
+}
+
+// End of the logical line that starts at `start`, as QSettings' INI reader finds it, past its
+// line break: a backslash escapes the next byte, line breaks within quotes belong to the line,
+// and a ";" outside quotes starts a comment up to the end of the physical line.
+qsizetype logicalLineEnd(const QByteArray &ini, qsizetype start) {
+    bool quoted = false;
+    bool comment = false;
+    qsizetype i = start;
+    while (i < ini.size()) {
+        const char c = ini.at(i);
+        if (c == '\n' || c == '\r') {
+            if (!quoted || comment) {
+                const bool pair = i + 1 < ini.size() && ini.at(i) == '\r' && ini.at(i + 1) == '\n';
+                return i + (pair ? 2 : 1);
+            }
+        } else if (!comment) {
+            if (c == '\\') {
+                // The escaped byte; an escaped line break takes its partner ("\r\n", "\n\r").
+                i += 2;
+                if (i < ini.size()) {
+                    const char escaped = ini.at(i - 1);
+                    const char next = ini.at(i);
+                    if ((escaped == '\r' && next == '\n') || (escaped == '\n' && next == '\r'))
+                        ++i;
+                }
+                continue;
+            }
+            if (c == '"')
+                quoted = !quoted;
+            else if (c == ';' && !quoted)
+                comment = true;
+        }
+        ++i;
+    }
+    return ini.size();
+}
+
+// One pass: every logical line that holds a serialised variant after one of its "=" or ","
+// is left out.
+QByteArray onePass(const QByteArray &ini, int *dropped) {
+    QByteArray out;
+    out.reserve(ini.size());
+    qsizetype start = 0;
+    while (start < ini.size()) {
+        const qsizetype end = logicalLineEnd(ini, start);
+        bool serialised = false;
+        for (qsizetype i = start; i < end && !serialised; ++i) {
+            const char c = ini.at(i);
+            serialised = (c == '=' || c == ',') && serialisedValueAfter(ini, i);
+        }
+        if (serialised)
+            ++*dropped;
+        else
+            out.append(ini.constData() + start, end - start);
+        start = end;
+    }
+    return out;
 }
 
 } // namespace
 
 QByteArray SettingsFileCheck::withoutSerialisedVariants(const QByteArray &ini, int *dropped) {
     *dropped = 0;
-    QByteArray out;
-    out.reserve(ini.size());
-    qsizetype start = 0;
-    while (start < ini.size()) {
-        // One logical line: physical lines joined where a line ends in a backslash.
-        qsizetype end = start;
-        for (;;) {
-            const qsizetype feed = ini.indexOf('\n', end);
-            end = feed < 0 ? ini.size() : feed + 1;
-            qsizetype last = end - 1;
-            while (last >= start && (ini.at(last) == '\n' || ini.at(last) == '\r'))
-                --last;
-            if (feed < 0 || last < start || ini.at(last) != '\\')
-                break;
-        }
-        const QByteArray line = ini.mid(start, end - start);
-        const bool entry = line.contains('=') && !line.trimmed().startsWith('[');
-        if (entry && holdsSerialisedVariant(line.mid(line.indexOf('=') + 1)))
-            ++*dropped;
-        else
-            out.append(line);
-        start = end;
+    // Taking a line out joins its neighbours; a file is clean once a pass finds nothing.
+    QByteArray text = ini;
+    for (;;) {
+        const int before = *dropped;
+        text = onePass(text, dropped);
+        if (*dropped == before)
+            return text;
     }
-    return out;
 }
 
 QString SettingsFileCheck::backupName(const QString &fileName) {

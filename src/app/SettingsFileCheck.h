@@ -10,8 +10,10 @@
 // own; it is taken out of the file before the file is read, and the original file is kept.
 class SettingsFileCheck {
 public:
-    // `ini` without the entries whose value holds a serialised variant, in any spelling the
-    // INI escapes allow (quotes, \x and octal escapes, continuation lines, list elements).
+    // `ini` without the entries whose value, or one of whose list elements, reads as
+    // "@Variant(…)" or "@DateTime(…)" (the two forms QSettings deserialises as a variant), in
+    // any spelling the INI escapes allow (quotes, \x and octal escapes, continuation lines).
+    // Anything else stays, also a text that merely contains the word ("Variant (Nord).csv").
     // `dropped` receives the number of entries taken out.
     static QByteArray withoutSerialisedVariants(const QByteArray &ini, int *dropped);
 

@@ -16,6 +16,14 @@ bool StdPasswordStore::unreachable(int error) {
 }
 
 int StdPasswordStore::read(QString *password) {
+    {
+        // A password the store did not take is the one in use until the console ends.
+        std::lock_guard locker(m_mutex);
+        if (m_hasSessionPassword) {
+            *password = m_sessionPassword;
+            return ResultSessionOnly;
+        }
+    }
     auto *job = new QKeychain::ReadPasswordJob(m_service);
     job->setKey(QString::fromLatin1(passwordKey));
     QString text;
@@ -45,14 +53,15 @@ int StdPasswordStore::write(const QString &password) {
     if (error == QKeychain::NoError) {
         m_persistent = true;
         m_sessionPassword.clear();
+        m_hasSessionPassword = false;
         return ResultOk;
     }
-    if (unreachable(error)) {
-        m_persistent = false;
-        m_sessionPassword = password;
-        return ResultSessionOnly;
-    }
-    return ResultFailed;
+    // Unreachable or refused (a locked keyring, access denied): the password is kept in memory
+    // for the running session.
+    m_persistent = false;
+    m_sessionPassword = password;
+    m_hasSessionPassword = true;
+    return unreachable(error) ? ResultSessionOnly : ResultFailed;
 }
 
 int StdPasswordStore::remove() {
@@ -61,6 +70,7 @@ int StdPasswordStore::remove() {
     const int error = runOnOwnerThread(job, nullptr);
     std::lock_guard locker(m_mutex);
     m_sessionPassword.clear();
+    m_hasSessionPassword = false;
     if (error == QKeychain::NoError || error == QKeychain::EntryNotFound) {
         m_persistent = true;
         return ResultOk;

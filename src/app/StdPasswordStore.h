@@ -14,14 +14,16 @@ class Job;
 // block until the store has answered (the caller's event loop keeps turning meanwhile) or
 // until a bounded wait has passed.
 //
-// When no credential store is reachable, the password is kept in memory for the running
-// session only, and isPersistent() turns false so that the user can be told.
+// When no credential store is reachable, or the store refuses the password (a locked keyring),
+// the password is kept in memory for the running session only and read from there until the
+// next successful write; isPersistent() turns false so that the user can be told.
 class StdPasswordStore {
 public:
     enum Result : int {
         ResultOk = 0,          // the credential store answered
         ResultSessionOnly = 1, // no store reachable: the password lives in memory only
-        ResultFailed = 2,      // the store answered with an error (denied, not deletable…)
+        ResultFailed = 2,      // the store answered with an error (denied, not deletable…);
+                               // a refused password is kept for the session all the same
     };
 
     static constexpr const char *defaultService = "Lockwarden Studio";
@@ -34,7 +36,8 @@ public:
 
     // Reads the password; an absent entry reads as "" with ResultOk.
     int read(QString *password);
-    // Stores the password; an empty password removes the entry.
+    // Stores the password; an empty password removes the entry. A password the store does
+    // not take is kept in memory (ResultSessionOnly or ResultFailed).
     int write(const QString &password);
     int remove();
 
@@ -52,7 +55,8 @@ private:
     static bool unreachable(int error);
 
     const QString m_service;
-    std::mutex m_mutex; // guards m_sessionPassword
+    std::mutex m_mutex; // guards m_sessionPassword and m_hasSessionPassword
     QString m_sessionPassword;
+    bool m_hasSessionPassword = false;
     std::atomic<bool> m_persistent{true};
 };

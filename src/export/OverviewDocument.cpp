@@ -34,8 +34,9 @@ InfoTable OverviewDocument::overviewTable(const QList<ExportLockSnapshot> &syste
     table.alternateRows = true;
     for (const ExportLockSnapshot &system : systems) {
         const LwStatusValues &s = system.status;
-        table.appendRow({InfoCell::textCell(s.serverName), InfoCell::textCell(s.login.host),
-                         InfoCell::numberCell(s.numberOfLocks), InfoCell::textCell(s.version),
+        table.appendRow({InfoCell::externalTextCell(s.serverName), InfoCell::textCell(s.login.host),
+                         InfoCell::numberCell(s.numberOfLocks),
+                         InfoCell::externalTextCell(s.version),
                          InfoCell::textCell(Utils::controllerVariantName(s.dvVersion)),
                          InfoCell::numberCell(s.ipboxVersion)});
     }
@@ -46,7 +47,7 @@ InfoTable OverviewDocument::nameTable(const QString &serverName) {
     InfoTable table;
     table.backgroundColour = QStringLiteral("#CCCCCC");
     table.widthPercent = 100;
-    InfoCell name = InfoCell::textCell(serverName);
+    InfoCell name = InfoCell::externalTextCell(serverName);
     name.fontSize = 4;
     table.appendRow({name});
     return table;

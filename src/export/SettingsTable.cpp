@@ -63,15 +63,16 @@ InfoTable buildSettingsTable(const LwStatusValues &status, const DvSysConfStruct
     table.alternateRows = true;
 
     table.appendRow(
-        row(QStringLiteral("Schlossbezeichnung"), InfoCell::textCell(status.serverName)));
-    table.appendRow(row(QStringLiteral("Software Version"), InfoCell::textCell(status.version)));
+        row(QStringLiteral("Schlossbezeichnung"), InfoCell::externalTextCell(status.serverName)));
+    table.appendRow(
+        row(QStringLiteral("Software Version"), InfoCell::externalTextCell(status.version)));
     table.appendRow(row(QStringLiteral("Denvaro"),
                         InfoCell::textCell(Utils::controllerVariantName(status.dvVersion))));
     table.appendRow(
         row(QStringLiteral("RA-Vor Version"), InfoCell::numberCell(status.ipboxVersion)));
     table.appendRow(row(QStringLiteral("Schlösser"), InfoCell::numberCell(status.numberOfLocks)));
     table.appendRow(row(QStringLiteral("Display Text"),
-                        InfoCell::textCell(QString::fromUtf8(record.systemLineText()))));
+                        InfoCell::externalTextCell(QString::fromUtf8(record.systemLineText()))));
 
     // The record also has a second arm-code flag; it is shown once, as "Scharfschaltungscode".
     for (const RecordRow &setting : recordRows) {

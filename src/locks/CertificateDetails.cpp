@@ -45,8 +45,7 @@ QString CertificateDetails::trustQuestion(const QString &host, int port,
                                           const QSslCertificate &certificate) {
     QString text;
     text += QStringLiteral("Das Zertifikat von <b>%1:%2</b> ist nicht vertrauenswürdig.<br/>")
-                .arg(host.toHtmlEscaped())
-                .arg(port);
+                .arg(host.toHtmlEscaped(), QString::number(port));
     text += QStringLiteral("<br/>Inhaber: %1").arg(names(certificate, true).toHtmlEscaped());
     text += QStringLiteral("<br/>Aussteller: %1").arg(names(certificate, false).toHtmlEscaped());
     text += QStringLiteral("<br/>Gültig vom %1 bis %2")

@@ -1,8 +1,12 @@
 #include "LockRowSnapshot.h"
 
 #include "LockwardenConnection.h"
+#include "util/Utils.h"
+
+#include <QCollator>
 
 #include <algorithm>
+#include <vector>
 
 LockRowSnapshot LockRowSnapshot::build(const LwStatusValues &status,
                                        const QList<LockMember> &members) {
@@ -28,10 +32,24 @@ LockRowSnapshot LockRowSnapshot::build(const LwStatusValues &status,
         snap.users.append(row);
     }
     // Sorted here, off the GUI thread, so that the GUI thread only has to create the rows. The
-    // order is the tree's own comparison of display texts (QTreeWidgetItem::operator<: case
-    // sensitive, by UTF-16 code units); members with equal texts keep their list order.
-    std::stable_sort(snap.users.begin(), snap.users.end(),
-                     [](const UserRow &a, const UserRow &b) { return a.text < b.text; });
+    // order is the one of the staff branch: German collation of the display texts, through one
+    // sort key per row; members with equal texts keep their list order.
+    const QCollator collator = Utils::nameCollator();
+    std::vector<QCollatorSortKey> keys;
+    keys.reserve(size_t(snap.users.size()));
+    for (const UserRow &row : std::as_const(snap.users))
+        keys.push_back(collator.sortKey(row.text));
+    std::vector<qsizetype> order(size_t(snap.users.size()));
+    for (size_t i = 0; i < order.size(); ++i)
+        order[i] = qsizetype(i);
+    std::stable_sort(order.begin(), order.end(), [&keys](qsizetype a, qsizetype b) {
+        return keys[size_t(a)].compare(keys[size_t(b)]) < 0;
+    });
+    QList<UserRow> sorted;
+    sorted.reserve(snap.users.size());
+    for (const qsizetype i : order)
+        sorted.append(std::move(snap.users[i]));
+    snap.users = std::move(sorted);
     return snap;
 }
 
@@ -53,7 +71,9 @@ QString LockRowSnapshot::offlineText(int state) {
 }
 
 QString LockRowSnapshot::memberText(const LockMember &m) {
+    // One pass over the pattern: a "%1" inside a name stays text.
+    const QString number = QString::number(m.persNumber);
     if (m.firstName.isEmpty())
-        return QStringLiteral("%1 (%2)").arg(m.lastName).arg(m.persNumber);
-    return QStringLiteral("%1, %2 (%3)").arg(m.lastName, m.firstName).arg(m.persNumber);
+        return QStringLiteral("%1 (%2)").arg(m.lastName, number);
+    return QStringLiteral("%1, %2 (%3)").arg(m.lastName, m.firstName, number);
 }

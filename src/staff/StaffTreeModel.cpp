@@ -1,5 +1,7 @@
 #include "StaffTreeModel.h"
 
+#include "util/Utils.h"
+
 #include <QCollator>
 #include <QSet>
 
@@ -13,12 +15,12 @@ constexpr int RootRoleId = 1;
 } // namespace
 
 QString StaffTreeModel::memberText(const OrvalisMember &member) {
+    // One pass over the pattern: a "%1" inside a name stays text.
+    const QString number = QString::number(member.persNumber);
     if (member.firstName.isEmpty()) {
-        return QStringLiteral("%1 (%2)").arg(member.lastName).arg(member.persNumber);
+        return QStringLiteral("%1 (%2)").arg(member.lastName, number);
     }
-    return QStringLiteral("%1, %2 (%3)")
-        .arg(member.lastName, member.firstName)
-        .arg(member.persNumber);
+    return QStringLiteral("%1, %2 (%3)").arg(member.lastName, member.firstName, number);
 }
 
 QList<StaffTreeNode> StaffTreeModel::build(const QList<OrvalisRole> &roles,
@@ -105,10 +107,10 @@ QList<StaffTreeNode> StaffTreeModel::build(const QList<OrvalisRole> &roles,
         grow(0);
     }
 
-    // The locale's collation, the one QString::localeAwareCompare() uses, through one sort key
-    // per row: comparing keys is a byte comparison, collating the texts again for every
-    // comparison made the sort the slowest step of a large directory.
-    const QCollator collator;
+    // German collation, as the lock users are sorted, through one sort key per row: comparing
+    // keys is a byte comparison, collating the texts again for every comparison made the sort
+    // the slowest step of a large directory.
+    const QCollator collator = Utils::nameCollator();
     std::vector<QCollatorSortKey> keys;
     keys.reserve(size_t(nodes.size()));
     for (const StaffTreeNode &node : std::as_const(nodes)) {

@@ -52,6 +52,7 @@ void MemberDistribution::copyToLock(lwStudioMainForm &window, const LockMember &
 
     LockMember copy = staff;
     copy.lockUser = api->nextFreeLockUser();
+    const QString persNumber = QString::number(copy.persNumber); // names and number in one pass
 
     lockRow->setDisabled(true);
     const QString server = connection->status()->serverName();
@@ -62,8 +63,7 @@ void MemberDistribution::copyToLock(lwStudioMainForm &window, const LockMember &
             lwMessageBox box(server,
                              QStringLiteral("Es existiert bereits %1, %2 (%3) auf dem Schloss. "
                                             "Daten überschreiben?")
-                                 .arg(copy.lastName, copy.firstName)
-                                 .arg(copy.persNumber),
+                                 .arg(copy.lastName, copy.firstName, persNumber),
                              lwMessageBox::IconAlert, lwMessageBox::ButtonsOkCancel);
             box.exec();
             // The lock system may have been removed while the question was open.
@@ -81,8 +81,7 @@ void MemberDistribution::copyToLock(lwStudioMainForm &window, const LockMember &
                                  QStringLiteral("Es existiert bereits anderer Mitarbeiter als %1, "
                                                 "%2 (%3) mit der selben Personalnummer auf dem "
                                                 "Schloss.")
-                                     .arg(copy.lastName, copy.firstName)
-                                     .arg(copy.persNumber),
+                                     .arg(copy.lastName, copy.firstName, persNumber),
                                  lwMessageBox::IconAlert, lwMessageBox::ButtonsCancel);
                 box.exec();
                 lockRow->setDisabled(false);
@@ -136,10 +135,10 @@ void MemberDistribution::choose(lwStudioMainForm &window, lwTreeWidgetItem *staf
         return;
     }
     window.distributing = true;
+    const QString persNumber = QString::number(staff.persNumber);
     lwMessageBox box(QStringLiteral("Mitarbeiter Speichern"),
                      QStringLiteral("%1, %2 (%3) an alle Schlösser übertragen?")
-                         .arg(staff.lastName, staff.firstName)
-                         .arg(staff.persNumber),
+                         .arg(staff.lastName, staff.firstName, persNumber),
                      lwMessageBox::IconAlert, lwMessageBox::ButtonsOkCancel);
     box.exec();
     if (box.result() == 1) {

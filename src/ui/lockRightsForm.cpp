@@ -34,6 +34,14 @@ lockRightsForm::lockRightsForm(QWidget *parent)
     ui->labelSessionOnly->setVisible(!settings.passwordStore().isPersistent());
 }
 
+QString lockRightsForm::sessionOnlyText(int storeResult) {
+    if (storeResult == StdPasswordStore::ResultSessionOnly)
+        return QStringLiteral("Kein Schlüsselbund erreichbar: das Passwort wird nur für diese "
+                              "Sitzung gespeichert.");
+    return QStringLiteral("Der Schlüsselbund hat das Passwort nicht angenommen: es wird nur für "
+                          "diese Sitzung gespeichert.");
+}
+
 lockRightsForm::~lockRightsForm() {
     delete ui;
 }
@@ -71,7 +79,13 @@ StdRights lockRightsForm::collectRights() const {
 }
 
 void lockRightsForm::accept() {
-    Configurations::instance().saveStdRights(collectRights());
+    const int stored = Configurations::instance().saveStdRights(collectRights());
+    if (stored != StdPasswordStore::ResultOk && ui->labelSessionOnly->isHidden()) {
+        // The password is kept for this session only and the dialog did not say so yet.
+        lwMessageBox box(QStringLiteral("Rechte"), sessionOnlyText(stored), lwMessageBox::IconError,
+                         lwMessageBox::ButtonsCancel);
+        box.exec();
+    }
     if (ui->webLoginCheckBox->isChecked() &&
         ui->webPasswordLineEdit->text().length() < minPasswordLength) {
         lwMessageBox box(QStringLiteral("Rechte"),

@@ -27,11 +27,16 @@ public:
     // The template the boxes and the password field describe now.
     StdRights collectRights() const;
 
+    // What the dialog says when the credential store did not take the password
+    // (StdPasswordStore::ResultSessionOnly or ResultFailed).
+    static QString sessionOnlyText(int storeResult);
+
     // Shortest initial web password that is stored.
     static constexpr int minPasswordLength = 6;
 
 public Q_SLOTS:
-    // Saves the template (always first), then warns about a password that is too short.
+    // Saves the template (always first), says so when the credential store did not take the
+    // password, then warns about a password that is too short.
     void accept() override;
 
 private:

@@ -29,6 +29,9 @@ lwMessageBox::lwMessageBox(const QString &header, const QString &message, int ic
     setWindowFlags(Qt::FramelessWindowHint);
     setAttribute(Qt::WA_TranslucentBackground);
 
+    // Headers and messages carry names from locks and the staff directory: they are shown as
+    // typed. Only a message the caller built as HTML is shown formatted (setRichTextMessage).
+    ui->header->setTextFormat(Qt::PlainText);
     ui->header->setText(header);
     QFont headerFont = ui->header->font();
     headerFont.setPixelSize(20);
@@ -37,6 +40,7 @@ lwMessageBox::lwMessageBox(const QString &header, const QString &message, int ic
 
     ui->progressBar->setValue(0);
     ui->progressBar->hide();
+    ui->message->setTextFormat(Qt::PlainText);
     ui->message->setText(message);
 
     const QList<QAbstractButton *> box = ui->buttonBox->buttons();
@@ -98,6 +102,10 @@ lwMessageBox::lwMessageBox(const QString &header, const QString &message, int ic
 
 lwMessageBox::~lwMessageBox() {
     delete ui;
+}
+
+void lwMessageBox::setRichTextMessage() {
+    ui->message->setTextFormat(Qt::RichText);
 }
 
 void lwMessageBox::setProgress(int value) {

@@ -33,6 +33,9 @@ public:
     ~lwMessageBox() override;
 
     void setProgress(int value);
+    // Header and message are shown as plain text. A message built as HTML by the caller (every
+    // outside text in it escaped) is shown formatted after this call.
+    void setRichTextMessage();
     // Grows the panel downwards until the whole message fits (for long texts such as a
     // certificate's details); the width stays.
     void growToFitMessage();

@@ -75,6 +75,56 @@ qint64 threadCpuNs() {
     return qint64(now.tv_sec) * 1000000000 + now.tv_nsec;
 }
 
+// The row of a lock system's branch that the detail pane shows, told apart in a way that
+// outlives a rebuild of the branch: the system's own row, its status row, its "Benutzer" row,
+// or one of its lock users by database id.
+struct PaneRow {
+    enum Kind { None, LockSystem, Status, Group, LockUser };
+    Kind kind = None;
+    int memberId = 0;
+
+    static PaneRow of(const lwTreeWidgetItem *selected, const lwTreeWidgetItem *lockRow) {
+        PaneRow row;
+        if (!selected)
+            return row;
+        const QTreeWidgetItem *parent = selected->parent();
+        if (selected == lockRow) {
+            row.kind = LockSystem;
+        } else if (parent == lockRow) {
+            row.kind = lockRow->child(0) == selected ? Status : Group;
+        } else if (parent && parent->parent() == lockRow &&
+                   selected->kind == lwTreeWidgetItem::KindLockUser) {
+            row.kind = LockUser;
+            row.memberId = selected->memberId;
+        }
+        return row;
+    }
+
+    // The same row after the rebuild, or null when the branch no longer has it.
+    QTreeWidgetItem *findIn(lwTreeWidgetItem *lockRow) const {
+        switch (kind) {
+        case LockSystem:
+            return lockRow;
+        case Status:
+            return lockRow->child(0);
+        case Group:
+            return lockRow->childCount() > 1 ? lockRow->child(1) : nullptr;
+        case LockUser: {
+            QTreeWidgetItem *group = lockRow->childCount() > 1 ? lockRow->child(1) : nullptr;
+            for (int i = 0; group && i < group->childCount(); ++i) {
+                auto *user = static_cast<lwTreeWidgetItem *>(group->child(i));
+                if (user->kind == lwTreeWidgetItem::KindLockUser && user->memberId == memberId)
+                    return user;
+            }
+            return nullptr;
+        }
+        case None:
+            break;
+        }
+        return nullptr;
+    }
+};
+
 } // namespace
 
 lwStudioMainForm::lwStudioMainForm(QApplication *app)
@@ -412,12 +462,35 @@ LockRowSnapshot lwStudioMainForm::readLockwarden(theLwConnection *record,
 }
 
 void lwStudioMainForm::finishUpdate(theLwConnection *record, const LockRowSnapshot &snap) {
+    const PaneRow shown =
+        selectedConnection == record ? PaneRow::of(selectedItem, record->item) : PaneRow();
     LockTreeBuilder::apply(record->item, record->connection, snap);
     m_lastSeenMs.insert(record, steadyNs() / 1000000);
     healthView->systemShown(record, snap);
     record->item->setDisabled(false);
     record->connection->status()->updating = false;
     --runningWorkers;
+    if (shown.kind != PaneRow::None)
+        showRebuiltRow(shown.findIn(record->item));
+}
+
+void lwStudioMainForm::showRebuiltRow(QTreeWidgetItem *row) {
+    // The rebuild took the shown row out of the tree: the pane shows the row that replaced it,
+    // or nothing when it is gone, never the data of a row that no longer exists.
+    if (row && row == ui->mainTree->currentItem() && row->isSelected()) {
+        treeItemSelectionChanged(); // the lock system's own row stays: show its new state
+        return;
+    }
+    if (row) {
+        ui->mainTree->setCurrentItem(row);
+        return;
+    }
+    ui->mainTree->clearSelection();
+    selectedConnection = nullptr;
+    selectedItem = nullptr;
+    showLockSettings(nullptr);
+    ui->plainTextEditMember->clear();
+    ui->toolBox->setCurrentIndex(0);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -628,6 +701,7 @@ void lwStudioMainForm::contextTrustCertificate() {
     lwMessageBox box(QStringLiteral("Zertifikat vertrauen"),
                      CertificateDetails::trustQuestion(login.host, login.port, certificate),
                      lwMessageBox::IconQuestion, lwMessageBox::ButtonsYesNo);
+    box.setRichTextMessage();
     box.growToFitMessage();
     box.exec();
     if (box.result() != 1 || Wait::quitting())

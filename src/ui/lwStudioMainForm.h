@@ -21,6 +21,7 @@ class QStandardItemModel;
 class QTimer;
 class FleetHealthView;
 class LockwardenConnection;
+class QTreeWidgetItem;
 class StaffBranch;
 class lwTreeWidgetItem;
 struct theLwConnection;
@@ -131,6 +132,9 @@ private:
     // Pool thread: true when the box still knows the session; else it reconnects (blocking).
     static bool stillThere(LockwardenConnection *connection);
     void finishCheck(theLwConnection *record);
+    // Shows `row` (a row that a rebuild left or put in place of the shown one) in the detail
+    // pane, or the empty pane when it is null.
+    void showRebuiltRow(QTreeWidgetItem *row);
     void showLockSystemMenu(const QPoint &globalPos);
 
     bool m_startupCancelled = false;

@@ -15,6 +15,12 @@ mainTreeWidget::mainTreeWidget(QWidget *parent) : QTreeWidget(parent) {
 
 mainTreeWidget::~mainTreeWidget() = default;
 
+// Drags offer nothing but a copy. A drag that could end as a move lets the view clear or remove
+// the dragged row once another handler than its own accepted the drop.
+Qt::DropActions mainTreeWidget::supportedDropActions() const {
+    return Qt::CopyAction;
+}
+
 // Staff members are the only rows that may be dragged, and only onto rows of reached lock
 // systems; the base class is never asked, so the view never moves rows by itself.
 void mainTreeWidget::dragEnterEvent(QDragEnterEvent *event) {
@@ -45,6 +51,7 @@ void mainTreeWidget::dropEvent(QDropEvent *event) {
     if (qobject_cast<QTreeWidget *>(event->source()) &&
         StaffDropRules::canDropOn(draggedItem, target))
         emit orvalisMemberDropped(draggedItem, static_cast<lwTreeWidgetItem *>(target));
+    event->setDropAction(Qt::CopyAction);
     event->accept();
     draggedItem = nullptr;
 }

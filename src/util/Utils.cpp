@@ -1,5 +1,8 @@
 #include "Utils.h"
 
+#include <QCollator>
+#include <QLocale>
+
 #include <atomic>
 #include <chrono>
 #include <climits>
@@ -59,4 +62,8 @@ QString Utils::controllerVariantName(int code) {
     default:
         return QStringLiteral("unbekannt");
     }
+}
+
+QCollator Utils::nameCollator() {
+    return QCollator(QLocale(QLocale::German, QLocale::Germany));
 }

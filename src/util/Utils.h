@@ -2,6 +2,8 @@
 
 #include <QString>
 
+class QCollator;
+
 // Small helpers shared by every subsystem.
 class Utils {
 public:
@@ -20,4 +22,8 @@ public:
 
     // Name of the controller variant for a status block's dvVersion.
     static QString controllerVariantName(int code);
+
+    // The order of names in the tree: German rules ("Bäcker" before "Brückner", "Özdemir"
+    // before "Zeta"), whatever the machine's own locale is.
+    static QCollator nameCollator();
 };

@@ -61,6 +61,17 @@ private slots:
         QTest::newRow("host with port") << QByteArray("host0=lock-7.example:8443") << false;
         QTest::newRow("byte array") << QByteArray("k=@ByteArray(abc)") << false;
         QTest::newRow("section") << QByteArray("[stdRights]") << false;
+        QTest::newRow("date-time form") << "zz=@DateTime(" + hugeList.mid(9) << true;
+        QTest::newRow("quoted equals sign in the key") << "\"a=b\"=" + hugeList << true;
+        QTest::newRow("hex escape beyond 16 bits")
+            << QByteArray("zz=\\x10040Variant(\\0\\0\\0\\t)") << true;
+        QTest::newRow("escape read as nothing") << "zz=\\ " + hugeList << true;
+        QTest::newRow("quotes inside the marker") << QByteArray("zz=@Var\"iant(\"\\0)") << true;
+        QTest::newRow("list named after the word")
+            << QByteArray("ListName=Variant (Nord).csv") << false;
+        QTest::newRow("directory with the word")
+            << QByteArray("loadHostDirectory=/srv/listen/Variant(alt)/Nord") << false;
+        QTest::newRow("marker inside a text") << QByteArray("ListName=Liste @Variant(1)") << false;
     }
 
     void dropsEveryVariantSpelling() {
@@ -73,6 +84,44 @@ private slots:
             SettingsFileCheck::withoutSerialisedVariants(before + line + after, &count);
         QCOMPARE(count, dropped ? 1 : 0);
         QCOMPARE(cleaned, dropped ? before + after.mid(1) : before + line + after);
+    }
+
+    // QSettings itself is the judge: an entry goes exactly when QSettings would deserialise it
+    // (the payload here is a harmless variant holding the integer 5), in whatever spelling.
+    void agreesWithQSettings_data() {
+        QTest::addColumn<QByteArray>("value"); // PAYLOAD stands for the serialised bytes
+        QTest::newRow("plain") << QByteArray("@Variant(PAYLOAD)");
+        QTest::newRow("date-time form") << QByteArray("@DateTime(PAYLOAD)");
+        QTest::newRow("quoted") << QByteArray("\"@Variant(PAYLOAD)\"");
+        QTest::newRow("list element") << QByteArray("a, @Variant(PAYLOAD)");
+        QTest::newRow("leading blanks") << QByteArray("  \t@Variant(PAYLOAD)");
+        QTest::newRow("hex escape beyond 16 bits") << QByteArray("\\x10040Variant(PAYLOAD)");
+        QTest::newRow("octal escapes") << QByteArray("\\100\\126ariant(PAYLOAD)");
+        QTest::newRow("escapes read as nothing") << QByteArray("\\z\\x\\ @Variant(PAYLOAD)");
+        QTest::newRow("continued line") << QByteArray("@Vari\\\r\nant(PAYLOAD)");
+        QTest::newRow("escaped tab first") << QByteArray("\\t@Variant(PAYLOAD)");
+        QTest::newRow("lower case") << QByteArray("@variant(PAYLOAD)");
+        QTest::newRow("doubled at sign") << QByteArray("@@Variant(PAYLOAD)");
+        QTest::newRow("marker after text") << QByteArray("Liste @Variant(PAYLOAD)");
+        QTest::newRow("word without the at sign") << QByteArray("Variant (Nord).csv");
+        QTest::newRow("byte array") << QByteArray("@ByteArray(PAYLOAD)");
+    }
+    void agreesWithQSettings() {
+        QFETCH(QByteArray, value);
+        const QByteArray payload = QByteArrayLiteral("\\0\\0\\0\\x2\\0\\0\\0\\x5");
+        const QByteArray file =
+            "[s]\nbefore=1\nk=" + value.replace("PAYLOAD", payload) + "\nafter=2\n";
+        QTemporaryDir dir;
+        const QString name = dir.filePath(QStringLiteral("judge.conf"));
+        writeFile(name, file);
+        const QVariant read = QSettings(name, QSettings::IniFormat).value("s/k");
+        const bool deserialised = read.metaType() != QMetaType::fromType<QString>() &&
+                                  read.metaType() != QMetaType::fromType<QStringList>() &&
+                                  read.metaType() != QMetaType::fromType<QByteArray>();
+        int dropped = -1;
+        const QByteArray cleaned = SettingsFileCheck::withoutSerialisedVariants(file, &dropped);
+        QCOMPARE(dropped, deserialised ? 1 : 0);
+        QCOMPARE(cleaned, deserialised ? QByteArray("[s]\nbefore=1\nafter=2\n") : file);
     }
 
     // Without a damaged entry the file is not touched (no rewrite, no backup).

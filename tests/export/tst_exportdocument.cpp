@@ -72,6 +72,9 @@ private Q_SLOTS:
     void tableHtml_data();
     void tableHtml();
     void csvForm();
+    void csvKeepsRowsAndFormulasOut_data();
+    void csvKeepsRowsAndFormulasOut();
+    void csvKeepsNumbersAndOwnTexts();
     void largePersonnelNumberSurvivesEveryForm();
 };
 
@@ -298,6 +301,58 @@ void TestExportDocument::csvForm() {
                             "Nord; \"Tresor\"\t\n\n"
                             "<b>x</b>\t\tJa\t\n"));
     QCOMPARE(CsvTableWriter::toCsv({}), QString());
+}
+
+// Texts from a box in the tab-separated form: a tab or line break inside a text becomes a space,
+// so every row stays one line; a text that a spreadsheet would run as a formula gets a leading
+// apostrophe.
+void TestExportDocument::csvKeepsRowsAndFormulasOut_data() {
+    QTest::addColumn<QString>("lastName");
+    QTest::addColumn<QString>("written"); // the name cell as written
+    QTest::newRow("formula") << "=HYPERLINK(\"http://x\";\"y\")"
+                             << "'=HYPERLINK(\"http://x\";\"y\"), Jörg";
+    QTest::newRow("plus") << "+49 Tresor"
+                          << "'+49 Tresor, Jörg";
+    QTest::newRow("minus") << "-2+3"
+                           << "'-2+3, Jörg";
+    QTest::newRow("at sign") << "@SUMME(A1:A9)"
+                             << "'@SUMME(A1:A9), Jörg";
+    QTest::newRow("tab, carriage return and line feed") << "Mül\tler\r\nX"
+                                                        << "Mül ler  X, Jörg";
+    QTest::newRow("line feed before a formula") << "\n=1+1"
+                                                << "' =1+1, Jörg";
+    QTest::newRow("signs inside a name") << "Meier-Lüdenscheid+Co"
+                                         << "Meier-Lüdenscheid+Co, Jörg";
+}
+
+void TestExportDocument::csvKeepsRowsAndFormulasOut() {
+    QFETCH(QString, lastName);
+    QFETCH(QString, written);
+    LockMember m = member(4711, 5, {2});
+    const QString plain =
+        CsvTableWriter::toCsv(OverviewDocument::build({system("Nord", 1, QList<LockMember>{m})}));
+    m.lastName = lastName;
+    const QString csv =
+        CsvTableWriter::toCsv(OverviewDocument::build({system("Nord", 1, QList<LockMember>{m})}));
+    QVERIFY2(csv.endsWith("\n4711\t" + written + "\t5\tCode\t\n"), qPrintable(csv));
+    QCOMPARE(csv.count(QLatin1Char('\n')), plain.count(QLatin1Char('\n'))); // one line a row
+    QCOMPARE(csv.count(QLatin1Char('\t')), plain.count(QLatin1Char('\t')));
+}
+
+// Server name and version come from the box as well; numbers (negative ones too) and the
+// console's own texts ("-" for no lock user) are written as they are.
+void TestExportDocument::csvKeepsNumbersAndOwnTexts() {
+    ExportLockSnapshot snap =
+        system("=Tresor", 1, QList<LockMember>{member(4711, -1, {2}), member(12, -2)});
+    snap.status.version = QStringLiteral("-3.1");
+    snap.status.login.host = QStringLiteral("tresor.example");
+    const QStringList lines = CsvTableWriter::toCsv(OverviewDocument::build({snap})).split('\n');
+    QVERIFY(lines.contains("'=Tresor\ttresor.example\t1\t'-3.1\tTX42\t17\t"));
+    QVERIFY(lines.contains("'=Tresor\t"));
+    QVERIFY(lines.contains("Schlossbezeichnung\t'=Tresor\t"));
+    QVERIFY(lines.contains("Software Version\t'-3.1\t"));
+    QVERIFY(lines.contains("4711\tMüller, Jörg\t-\t"));
+    QVERIFY(lines.contains("12\tMüller, Jörg\t-2\t"));
 }
 
 void TestExportDocument::largePersonnelNumberSurvivesEveryForm() {

@@ -50,8 +50,10 @@ private Q_SLOTS:
     void offlineText();
     void onlineSnapshot();
     void snapshotWithoutMembers();
-    void snapshotInTreeOrder_data();
-    void snapshotInTreeOrder();
+    void snapshotInGermanOrder_data();
+    void snapshotInGermanOrder();
+    void memberTextKeepsPercentSigns_data();
+    void memberTextKeepsPercentSigns();
     void rowsOnline();
     void rowsUnderGreyedRow();
     void rowsOfflineKeepIdentity();
@@ -171,41 +173,60 @@ void TestLockRows::snapshotWithoutMembers() {
     QVERIFY(inactive.users.isEmpty());
 }
 
-void TestLockRows::snapshotInTreeOrder_data() {
-    QTest::addColumn<QStringList>("lastNames");
-    QTest::newRow("letters and case") << QStringList{"beck", "Zander", "Beck", "anders", "Anders"};
-    QTest::newRow("umlauts") << QStringList{"Özdemir", "Zöllner", "Oz", "Ärger", "Arndt", "Ü"};
+void TestLockRows::snapshotInGermanOrder_data() {
+    QTest::addColumn<QStringList>("lastNames"); // every second one with first name "Anna"
+    QTest::addColumn<QList<int>>("order");      // positions in lastNames, as the tree shows them
+    QTest::newRow("letters and case")
+        << QStringList{"beck", "Zander", "Beck", "anders", "Anders"} << QList<int>{4, 3, 0, 2, 1};
+    QTest::newRow("umlauts sort with their base letters")
+        << QStringList{"Özdemir", "Zöllner", "Oz", "Ärger", "Arndt", "Ü"}
+        << QList<int>{3, 4, 2, 0, 5, 1};
+    QTest::newRow("seen in the demo")
+        << QStringList{"Zeta", "Özdemir", "Brückner", "Bäcker"} << QList<int>{3, 2, 1, 0};
     QTest::newRow("apostrophes and hyphens")
-        << QStringList{"O'Brien", "Obrien", "Maier-Löhr", "Maier", "D'Angelo", "Dell'Oro"};
-    QTest::newRow("equal texts keep list order") << QStringList{"Weiß", "Groß", "Weiß", "Weiß"};
+        << QStringList{"O'Brien", "Obrien", "Maier-Löhr", "Maier", "D'Angelo", "Dell'Oro"}
+        << QList<int>{4, 5, 2, 3, 0, 1};
+    QTest::newRow("equal texts keep list order")
+        << QStringList{"Weiß", "Groß", "Weiß", "Weiß"} << QList<int>{1, 0, 2, 3};
 }
 
-// The rows are sorted by the worker, off the GUI thread; the tree must show them in the order of
-// its own comparison of the row texts, as if it had sorted them itself.
-void TestLockRows::snapshotInTreeOrder() {
+// The worker sorts the lock users by German collation, whatever the machine's locale is.
+void TestLockRows::snapshotInGermanOrder() {
     QFETCH(QStringList, lastNames);
+    QFETCH(QList<int>, order);
     QList<LockMember> members;
     for (int i = 0; i < lastNames.size(); ++i)
         members << member(i + 10, lastNames[i], i % 2 ? "Anna" : "", 4711, 1);
     const LockRowSnapshot snap = LockRowSnapshot::build(onlineStatus(), members);
-
-    QTreeWidget tree;
-    QList<QTreeWidgetItem *> items;
-    for (const LockMember &m : members) {
-        auto *item = new QTreeWidgetItem;
-        item->setText(0, LockRowSnapshot::memberText(m));
-        item->setData(0, Qt::UserRole, m.id);
-        items << item;
-    }
-    tree.addTopLevelItems(items);
-    tree.sortItems(0, Qt::AscendingOrder);
-    QList<int> treeOrder;
-    for (int i = 0; i < tree.topLevelItemCount(); ++i)
-        treeOrder << tree.topLevelItem(i)->data(0, Qt::UserRole).toInt();
-    QList<int> snapshotOrder;
+    QList<int> shown;
     for (const LockRowSnapshot::UserRow &u : snap.users)
-        snapshotOrder << u.member.id;
-    QCOMPARE(snapshotOrder, treeOrder);
+        shown << u.member.id - 10;
+    QCOMPARE(shown, order);
+}
+
+void TestLockRows::memberTextKeepsPercentSigns_data() {
+    QTest::addColumn<QString>("lastName");
+    QTest::addColumn<QString>("firstName");
+    QTest::addColumn<QString>("text");
+    QTest::newRow("marker in the last name") << "Müller%1"
+                                             << ""
+                                             << "Müller%1 (4711)";
+    QTest::newRow("marker in the first name") << "Müller"
+                                              << "An%1na"
+                                              << "Müller, An%1na (4711)";
+    QTest::newRow("every marker") << "%1%2"
+                                  << "%3 %"
+                                  << "%1%2, %3 % (4711)";
+}
+
+// Names are taken as they are: a "%" in a name never takes up the personnel number.
+void TestLockRows::memberTextKeepsPercentSigns() {
+    QFETCH(QString, lastName);
+    QFETCH(QString, firstName);
+    QFETCH(QString, text);
+    const LockMember m = member(3, lastName, firstName, 4711, 1);
+    QCOMPARE(LockRowSnapshot::memberText(m), text);
+    QCOMPARE(LockRowSnapshot::build(onlineStatus(), {m}).users.value(0).text, text);
 }
 
 void TestLockRows::rowsOnline() {

@@ -44,7 +44,7 @@ private slots:
     void changeStatements();
     void valuesRoundTrip_data();
     void valuesRoundTrip();
-    void plusIsNeverASpace();
+    void plusIsASpace();
     void passwordChangeUnknownMember();
     void controllerCommands();
     void remoteRelease_data();
@@ -340,7 +340,10 @@ void TestSimApi::valuesRoundTrip() {
     QCOMPARE(rows, (QList<QStringList>{{value, value}}));
 }
 
-void TestSimApi::plusIsNeverASpace() {
+// Query values are read the way a form-decoding web server reads them: a "+" sent as it is
+// arrives as a space, only "%2B" is a plus sign. A client that forgets to encode "+" fails
+// here as it would at a real box.
+void TestSimApi::plusIsASpace() {
     SimTestClient c(false, sim_.httpPort());
     logIn(c);
     const SimAnswer a =
@@ -351,7 +354,7 @@ void TestSimApi::plusIsNeverASpace() {
     QCOMPARE(sim_.value(0, QStringLiteral("SELECT PASSWORD FROM MEMBERS WHERE PERSNUMBER = %1")
                                .arg(LockboxSim::NoRightId))
                  .toString(),
-             QStringLiteral("a+b+c d"));
+             QStringLiteral("a b+c d"));
 }
 
 void TestSimApi::passwordChangeUnknownMember() {

@@ -23,8 +23,11 @@
 #include <QAction>
 #include <QApplication>
 #include <QDialogButtonBox>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QMimeData>
+#include <QMouseEvent>
+#include <QProcess>
 #include <QPushButton>
 #include <QSettings>
 #include <QTcpServer>
@@ -220,10 +223,18 @@ private slots:
     void dropOntoLock();
     void distributeToAll_data();
     void distributeToAll();
+    void dragCopiesOntoLock();
+    void childDragCopiesOntoLock();
+    void questionsKeepPercentSigns_data();
+    void questionsKeepPercentSigns();
 
 private:
     void prepareLocks();
     void waitOnline(lwStudioMainForm *w);
+    // The window of the distribution cases: both boxes, the directory, a rights template.
+    std::unique_ptr<lwStudioMainForm> openDistributionWindow();
+
+    bool m_child = qEnvironmentVariableIsSet("LW_STAFF_DRAG_CHILD");
 
     LwTest::StaffdirSim m_directory;
     LockboxSim m_locks;
@@ -263,6 +274,8 @@ void TestStaffBranch::prepareLocks() {
 }
 
 void TestStaffBranch::init() {
+    if (m_child != QByteArray(QTest::currentTestFunction()).startsWith("child"))
+        QSKIP(m_child ? "runs in the parent" : "runs in a child process");
     lwMessageBox::clearAnswers();
     Utils::setTimeScale(1.0);
 }
@@ -271,6 +284,17 @@ void TestStaffBranch::cleanup() {
     QCOMPARE(lwMessageBox::pendingAnswers(), 0); // every expected question was asked
     lwMessageBox::clearAnswers();
     Utils::setTimeScale(1.0);
+}
+
+std::unique_ptr<lwStudioMainForm> TestStaffBranch::openDistributionWindow() {
+    Configurations::instance().settings().clear();
+    StdRights rights;
+    rights.rights = {QList<int>{2, 3}, QList<int>{5}, QList<int>{9}};
+    rights.password = QStringLiteral("Geheim-1");
+    Configurations::instance().saveStdRights(rights);
+    storeHosts(m_locks, 2);
+    Configurations::instance().setOrvalisHost(m_directory.host());
+    return openWindow();
 }
 
 void TestStaffBranch::waitOnline(lwStudioMainForm *w) {
@@ -517,14 +541,7 @@ void TestStaffBranch::dropOntoLock() {
     QFETCH(QString, expectedRow);
 
     if (!m_window) {
-        Configurations::instance().settings().clear();
-        StdRights rights;
-        rights.rights = {QList<int>{2, 3}, QList<int>{5}, QList<int>{9}};
-        rights.password = QStringLiteral("Geheim-1");
-        Configurations::instance().saveStdRights(rights);
-        storeHosts(m_locks, 2);
-        Configurations::instance().setOrvalisHost(m_directory.host());
-        m_window = openWindow();
+        m_window = openDistributionWindow();
     }
     lwStudioMainForm *w = m_window.get();
     waitOnline(w);
@@ -617,6 +634,137 @@ void TestStaffBranch::distributeToAll() {
         }
     }
     waitOnline(w);
+}
+
+// The offscreen platform ends every drag at once with nothing dropped, so a drag there never
+// reaches a drop: this case runs in a child process on the "minimal" platform, whose drag is
+// Qt's own drag loop.
+void TestStaffBranch::dragCopiesOntoLock() {
+    QProcess child;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("LW_STAFF_DRAG_CHILD"), QStringLiteral("1"));
+    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("minimal"));
+    child.setProcessEnvironment(env);
+    child.setProcessChannelMode(QProcess::MergedChannels);
+    child.start(QCoreApplication::applicationFilePath(),
+                {QStringLiteral("childDragCopiesOntoLock")});
+    QVERIFY(child.waitForFinished(120000));
+    const QByteArray output = child.readAll();
+    QVERIFY2(child.exitStatus() == QProcess::NormalExit && child.exitCode() == 0,
+             output.constData());
+    QVERIFY2(output.contains("PASS   : TestStaffBranch::childDragCopiesOntoLock()"),
+             output.constData());
+}
+
+// A staff member dragged with the mouse onto a lock system, through the view's own startDrag
+// and the platform's drag loop (QDrag::exec, a nested event loop that the mouse events sent
+// from a timer end): the member is copied to the lock, and the staff branch keeps every row
+// with its text, the dragged one included.
+void TestStaffBranch::childDragCopiesOntoLock() {
+    m_window = openDistributionWindow();
+    lwStudioMainForm *w = m_window.get();
+    waitOnline(w);
+    w->pollTimer->stop(); // no rebuild greys the target meanwhile
+    w->resize(900, 900);
+    w->show();
+    auto *tree = w->findChild<mainTreeWidget *>("mainTree");
+    lwTreeWidgetItem *root = w->staffBranch->staffRootItem;
+    lwTreeWidgetItem *source = staffRow(root, 5); // O'Brien, Seán (4715)
+    lwTreeWidgetItem *target = w->connections.at(1)->item;
+    QVERIFY(source && !target->isDisabled());
+    for (theLwConnection *record : w->connections)
+        record->item->setExpanded(false);
+    for (QTreeWidgetItem *p = source->parent(); p; p = p->parent())
+        p->setExpanded(true);
+    tree->scrollToItem(source);
+    const QPoint from = tree->visualItemRect(source).center();
+    const QPoint to = tree->visualItemRect(target).center();
+    QVERIFY(tree->viewport()->rect().contains(from) && tree->viewport()->rect().contains(to));
+    const QStringList branchBefore = paths(root);
+    const int changesBefore = changes(m_locks, 1);
+    QCOMPARE(memberRow(m_locks, 1, 5), QStringLiteral("OBrien|Alt|0|4715"));
+
+    QWidget *viewport = tree->viewport();
+    auto mouse = [viewport](QEvent::Type type, QPoint pos, Qt::MouseButtons buttons) {
+        QMouseEvent event(type, pos, viewport->mapToGlobal(pos), Qt::LeftButton, buttons,
+                          Qt::NoModifier);
+        QApplication::sendEvent(viewport, &event);
+    };
+    // Runs inside the drag loop: over the lock system, then the button goes up there.
+    bool dropped = false;
+    QTimer::singleShot(0, viewport, [&] {
+        mouse(QEvent::MouseMove, to, Qt::LeftButton);
+        mouse(QEvent::MouseButtonRelease, to, Qt::NoButton);
+        dropped = true;
+    });
+    // Ends a drag that was never dropped, so that a fault cannot hang the suite.
+    QTimer guard;
+    guard.setSingleShot(true);
+    connect(&guard, &QTimer::timeout, viewport, [viewport] {
+        QKeyEvent escape(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+        QApplication::sendEvent(viewport, &escape);
+    });
+    guard.start(Online);
+    mouse(QEvent::MouseButtonPress, from, Qt::LeftButton);
+    QCOMPARE(tree->currentItem(), source);
+    const QPoint step(QApplication::startDragDistance() + 4, 0);
+    mouse(QEvent::MouseMove, from + step / 2, Qt::LeftButton);
+    mouse(QEvent::MouseMove, from + step, Qt::LeftButton); // starts the drag; returns after it
+    guard.stop();
+    QVERIFY(dropped);
+
+    QVERIFY(changes(m_locks, 1) > changesBefore);
+    QCOMPARE(memberRow(m_locks, 1, 5), QStringLiteral("O'Brien|Seán|1|4715"));
+    QCOMPARE(staffRow(root, 5), source);
+    QCOMPARE(source->text(0), QStringLiteral("O'Brien, Seán (4715)"));
+    QCOMPARE(paths(root), branchBefore);
+    m_window.reset();
+}
+
+// Names meet numbers in one pass: a "%1" in a name stays as typed in every question.
+void TestStaffBranch::questionsKeepPercentSigns_data() {
+    QTest::addColumn<int>("staffId");
+    QTest::addColumn<bool>("toAll"); // the staff menu's "an alle Schlösser verteilen"
+    QTest::addColumn<QString>("message");
+    QTest::newRow("overwrite an active lock user")
+        << 3 << false
+        << "Es existiert bereits Weiß%1, Jür%2gen (4713) auf dem Schloss. Daten überschreiben?";
+    QTest::newRow("personnel number of another member")
+        << 6 << false
+        << "Es existiert bereits anderer Mitarbeiter als Groß%1, Jür%2gen (4716) mit der selben "
+           "Personalnummer auf dem Schloss.";
+    QTest::newRow("to every lock system")
+        << 7 << true << "Bäcker%1, Jür%2gen (4717) an alle Schlösser übertragen?";
+}
+
+void TestStaffBranch::questionsKeepPercentSigns() {
+    QFETCH(int, staffId);
+    QFETCH(bool, toAll);
+    QFETCH(QString, message);
+    QVERIFY(m_window);
+    lwStudioMainForm *w = m_window.get();
+    waitOnline(w);
+    lwTreeWidgetItem *source = staffRow(w->staffBranch->staffRootItem, staffId);
+    QVERIFY(source);
+    const QString lastName = source->lastName;
+    const QString firstName = source->firstName;
+    source->lastName += QStringLiteral("%1");
+    source->firstName = QStringLiteral("Jür%2gen");
+    const int before[2] = {changes(m_locks, 0), changes(m_locks, 1)};
+    lwMessageBox::setNextAnswer(0); // "Abbrechen"
+    if (toAll) {
+        MemberDistribution::choose(*w, source, MemberDistribution::menuEntries(*w, source), 1);
+    } else {
+        emit w->findChild<mainTreeWidget *>("mainTree")
+            ->orvalisMemberDropped(source, w->connections.at(0)->item);
+    }
+    source->lastName = lastName;
+    source->firstName = firstName;
+    const QList<lwMessageBox::Answered> asked = lwMessageBox::takeAnswered();
+    QCOMPARE(asked.size(), qsizetype(1));
+    QCOMPARE(asked.at(0).message, message);
+    QCOMPARE(changes(m_locks, 0), before[0]);
+    QCOMPARE(changes(m_locks, 1), before[1]);
 }
 
 QTEST_MAIN(TestStaffBranch)

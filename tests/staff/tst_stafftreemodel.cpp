@@ -61,6 +61,9 @@ private slots:
     void build();
     void nodeContents();
     void longRoleChain();
+    void germanOrderWhateverTheLocale();
+    void memberTextKeepsPercentSigns_data();
+    void memberTextKeepsPercentSigns();
 };
 
 void TestStaffTreeModel::build_data() {
@@ -150,6 +153,41 @@ void TestStaffTreeModel::longRoleChain() {
     }
     QCOMPARE(nodes.at(index).text, QStringLiteral("R%1").arg(depth + 1));
     QCOMPARE(nodes.at(nodes.at(index).children.at(0)).text, QStringLiteral("L, F (4711)"));
+}
+
+// The staff branch sorts as the lock users do, by German rules, also on a machine whose own
+// locale is another (the demo runs in the C locale).
+void TestStaffTreeModel::germanOrderWhateverTheLocale() {
+    const QLocale before;
+    QLocale::setDefault(QLocale::c());
+    const QStringList shown = paths(StaffTreeModel::build(
+        {{2, "Zeta", 1}, {3, "Brückner", 1}, {4, "\u00d6zdemir", 1}, {5, "B\u00e4cker", 1}},
+        staff(), Rights{}));
+    QLocale::setDefault(before);
+    QCOMPARE(shown, (QStringList{"B\u00e4cker", "Brückner", "\u00d6zdemir", "Zeta"}));
+}
+
+void TestStaffTreeModel::memberTextKeepsPercentSigns_data() {
+    QTest::addColumn<QString>("lastName");
+    QTest::addColumn<QString>("firstName");
+    QTest::addColumn<QString>("text");
+    QTest::newRow("marker in the last name") << "Müller%1"
+                                             << ""
+                                             << "Müller%1 (4711)";
+    QTest::newRow("marker in the first name") << "Müller"
+                                              << "An%1na"
+                                              << "Müller, An%1na (4711)";
+    QTest::newRow("every marker") << "%1%2"
+                                  << "%3 %"
+                                  << "%1%2, %3 % (4711)";
+}
+
+// A "%" in a staff member's name never takes up the personnel number.
+void TestStaffTreeModel::memberTextKeepsPercentSigns() {
+    QFETCH(QString, lastName);
+    QFETCH(QString, firstName);
+    QFETCH(QString, text);
+    QCOMPARE(StaffTreeModel::memberText(member(7, lastName, firstName, 4711)), text);
 }
 
 QTEST_GUILESS_MAIN(TestStaffTreeModel)

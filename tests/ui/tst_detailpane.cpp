@@ -7,10 +7,13 @@
 #include "TestSupport.h"
 
 #include "app/Configurations.h"
+#include "locks/LockwardenConnection.h"
 #include "locks/theLwConnection.h"
 #include "ui/lwMessageBox.h"
 
+#include <QDialogButtonBox>
 #include <QHeaderView>
+#include <QLabel>
 #include <QPlainTextEdit>
 #include <QSettings>
 #include <QTableView>
@@ -35,6 +38,18 @@ QStringList pageLines(lwStudioMainForm *w) {
 
 const QString serverName = QStringLiteral("Tresor <i>Süd</i>");
 
+// The text a label shows: its text as it is, or for a text it renders as rich text (Qt's rule
+// for QLabel) what that markup displays.
+QString shownText(const QLabel *label) {
+    const bool rich = label->textFormat() == Qt::RichText ||
+                      (label->textFormat() == Qt::AutoText && Qt::mightBeRichText(label->text()));
+    if (!rich)
+        return label->text();
+    QTextDocument document;
+    document.setHtml(label->text());
+    return document.toPlainText();
+}
+
 } // namespace
 
 class TestDetailPane : public QObject {
@@ -51,6 +66,9 @@ private Q_SLOTS:
     void memberNameShownAsText();
     void busyPageIsNotRefilled();
     void clearedSelection();
+    void paneFollowsRebuild_data();
+    void paneFollowsRebuild();
+    void namesInQuestionsShownAsText();
 
 private:
     void select(QTreeWidgetItem *item);
@@ -300,6 +318,91 @@ void TestDetailPane::clearedSelection() {
     QCOMPARE(w->selectedItem, w->rootItem);
     QCOMPARE(part<QTableView>(w, "tableViewConfig")->model()->rowCount(), 30);
     QCOMPARE(part<QTableView>(w, "tableViewConfig")->model()->columnCount(), 0);
+}
+
+// The pane shows a lock user whose row the next poll rebuilds: afterwards it shows the rebuilt
+// row's data, or the empty pane when the lock user is gone ("Löschen").
+void TestDetailPane::paneFollowsRebuild_data() {
+    QTest::addColumn<bool>("deleted");
+    QTest::newRow("renamed on the lock") << false;
+    QTest::newRow("deleted with Löschen") << true;
+}
+
+void TestDetailPane::paneFollowsRebuild() {
+    QFETCH(bool, deleted);
+    lwStudioMainForm *w = m_window.get();
+    LockwardenConnection *connection = w->connections.at(0)->connection;
+    auto reread = [&] {
+        connection->invalidateMembers();
+        connection->status()->changed = true;
+    };
+    auto settled = [&] {
+        return w->runningWorkers.load() == 0 && !connection->status()->changed.load() &&
+               polled(m_onlineRow);
+    };
+    QVERIFY(m_sim.exec(0, "DELETE FROM MEMBERS WHERE ID = 961"));
+    QVERIFY(m_sim.exec(0, "INSERT INTO MEMBERS (ID, LASTNAME, FIRSTNAME, TITLE, ONEOPEN, ACTIVE, "
+                          "PERSNUMBER, LOCKUSER, PASSWORD) VALUES (961, 'Zander', 'Jörg', '', 0, "
+                          "1, 961, 21, 'x')"));
+    reread();
+    QTRY_VERIFY_WITH_TIMEOUT(settled() && findRow(m_onlineRow, "Zander, Jörg (961)"), Online);
+    select(findRow(m_onlineRow, "Zander, Jörg (961)"));
+    QVERIFY(pageLines(w).contains("Zander, Jörg"));
+
+    if (deleted) {
+        lwMessageBox::setNextAnswer(1);
+        w->contextDeleteLw();
+        QCOMPARE(lwMessageBox::takeAnswered().size(), 1);
+    } else {
+        QVERIFY(m_sim.exec(0, "UPDATE MEMBERS SET FIRSTNAME = 'Jens' WHERE ID = 961"));
+        reread();
+    }
+    const QString rebuilt = deleted ? QString() : QStringLiteral("Zander, Jens (961)");
+    QTRY_VERIFY_WITH_TIMEOUT(settled() && !findRow(m_onlineRow, "Zander, Jörg (961)") &&
+                                 (deleted || findRow(m_onlineRow, rebuilt)),
+                             Online);
+
+    QAbstractItemModel *table = part<QTableView>(w, "tableViewConfig")->model();
+    if (deleted) {
+        QVERIFY(w->selectedItem == nullptr);
+        QVERIFY(w->selectedConnection == nullptr);
+        QCOMPARE(pageLines(w), QStringList{});
+        QCOMPARE(table->rowCount(), 30);
+        QCOMPARE(table->columnCount(), 0);
+        QCOMPARE(part<QToolBox>(w, "toolBox")->currentIndex(), 0);
+        return;
+    }
+    QCOMPARE(w->selectedItem, findRow(m_onlineRow, rebuilt));
+    QCOMPARE(w->selectedConnection, w->connections.at(0));
+    QCOMPARE(pageLines(w).mid(0, 3), (QStringList{serverName, "Zander, Jens", "ID Nummer: 961"}));
+    QCOMPARE(table->rowCount(), 30); // 29 settings and since when
+    QCOMPARE(part<QToolBox>(w, "toolBox")->currentIndex(), 1);
+}
+
+// A lock user's name heads the questions about him, and the lock system's name is part of the
+// release question: both are shown as typed, never as markup.
+void TestDetailPane::namesInQuestionsShownAsText() {
+    lwStudioMainForm *w = m_window.get();
+    select(findRow(userGroup(m_onlineRow), "<b>Fett</b>, Anna (953)"));
+    QStringList shown;
+    auto look = [&shown] {
+        whenModal<lwMessageBox>([&shown](lwMessageBox *box) {
+            shown << shownText(box->findChild<QLabel *>("header")) + " | " +
+                         shownText(box->findChild<QLabel *>("message"));
+            QTest::mouseClick(
+                box->findChild<QDialogButtonBox *>("buttonBox")->button(QDialogButtonBox::Cancel),
+                Qt::LeftButton);
+        });
+    };
+    look();
+    w->contextDoKF();
+    look();
+    w->contextDeleteLw();
+    QCOMPARE(shown, (QStringList{"<b>Fett</b>, Anna | Soll der Schlossbenutzer fuer das Schloss '" +
+                                     serverName + "' einmalig freigeschaltet werden?",
+                                 "<b>Fett</b>, Anna | Soll der Schlossbenutzer wirklich gelöscht "
+                                 "werden?"}));
+    QCOMPARE(m_sim.value(0, "SELECT ACTIVE FROM MEMBERS WHERE ID = 953").toInt(), 1);
 }
 
 QTEST_MAIN(TestDetailPane)

@@ -16,12 +16,25 @@
 #include <QLineEdit>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QTextDocument>
 #include <QtTest>
 
 namespace {
 
 QImage image(const QString &path) {
     return QPixmap(path).toImage();
+}
+
+// The text a label shows: its text as it is, or for a text it renders as rich text (Qt's rule
+// for QLabel) what that markup displays.
+QString shownText(const QLabel *label) {
+    const bool rich = label->textFormat() == Qt::RichText ||
+                      (label->textFormat() == Qt::AutoText && Qt::mightBeRichText(label->text()));
+    if (!rich)
+        return label->text();
+    QTextDocument document;
+    document.setHtml(label->text());
+    return document.toPlainText();
 }
 
 } // namespace
@@ -48,6 +61,8 @@ private Q_SLOTS:
     void messageBoxDrag();
     void messageBoxAnswerQueue();
     void messageBoxGrowsForLongText();
+    void messageBoxShowsTextsAsTyped_data();
+    void messageBoxShowsTextsAsTyped();
     void loginForm_data();
     void loginForm();
     void loginFormStoredId();
@@ -235,6 +250,39 @@ void TestDialogs::messageBoxGrowsForLongText() {
     lwMessageBox shortBox("Kopf", "kurz", lwMessageBox::IconAlert, lwMessageBox::ButtonsOk);
     shortBox.growToFitMessage();
     QCOMPARE(shortBox.size(), QSize(462, 181));
+}
+
+// Header and message carry names from locks and the staff directory: shown as typed. Only a
+// message the caller built as HTML (with its outside texts escaped) is shown formatted.
+void TestDialogs::messageBoxShowsTextsAsTyped_data() {
+    QTest::addColumn<QString>("header");
+    QTest::addColumn<QString>("message");
+    QTest::addColumn<bool>("html"); // the caller marks the message as HTML
+    QTest::addColumn<QString>("shownMessage");
+    QTest::newRow("markup in a server name and a member name")
+        << "<b>Tresor</b> Süd"
+        << "Es existiert bereits <i>Müller</i>, Anna (4711) auf dem Schloss. Daten überschreiben?"
+        << false
+        << "Es existiert bereits <i>Müller</i>, Anna (4711) auf dem Schloss. Daten überschreiben?";
+    QTest::newRow("entities and ampersands")
+        << "Müller &amp; Söhne"
+        << "O'Brien & Co &lt;Nord&gt;" << false << "O'Brien & Co &lt;Nord&gt;";
+    QTest::newRow("the caller's own HTML")
+        << "Zertifikat vertrauen"
+        << "Das Zertifikat von <b>tresor &lt;1&gt;</b> ist neu.<br/>Ja?" << true
+        << "Das Zertifikat von tresor <1> ist neu.\nJa?";
+}
+
+void TestDialogs::messageBoxShowsTextsAsTyped() {
+    QFETCH(QString, header);
+    QFETCH(QString, message);
+    QFETCH(bool, html);
+    QFETCH(QString, shownMessage);
+    lwMessageBox box(header, message, lwMessageBox::IconQuestion, lwMessageBox::ButtonsYesNo);
+    if (html)
+        box.setRichTextMessage();
+    QCOMPARE(shownText(box.findChild<QLabel *>("header")), header);
+    QCOMPARE(shownText(box.findChild<QLabel *>("message")), shownMessage);
 }
 
 void TestDialogs::loginForm_data() {

@@ -14,6 +14,7 @@
 #include "ui/lwMessageBox.h"
 #include "util/Utils.h"
 
+#include <QCollator>
 #include <QDockWidget>
 #include <QIcon>
 #include <QMenu>
@@ -299,6 +300,28 @@ void TestMainWindow::windowStructure() {
     for (QAction *menu : part<QMenuBar>(w.get(), "menubar")->actions())
         menus << menu->text();
     QCOMPARE(menus, QStringList({"Datei", "Login", "Browser", "?"}));
+    // Each menu holds exactly its actions, in order, without separators.
+    const struct {
+        const char *menu;
+        QStringList entries;
+    } menuEntries[] = {
+        {"menuDatei",
+         {"actionLockwarden_hinzuf_en Lockwarden hinzufügen", "actionListe_Laden Geräteliste Laden",
+          "actionListe_Speichern Geräteliste Speichern",
+          "actionOrvalis_System_laden Orvalis System laden", "actionBeenden Beenden"}},
+        {"menuLogin", {"actionLogin_ndern Login ändern", "actionNeues_Passwort neues Passwort"}},
+        // "?": the about box, then the console's own settings beyond the window description.
+        {"menu", {"actionInfo Info", "actionBenachrichtigungen Benachrichtigungen"}},
+    };
+    for (const auto &m : menuEntries) {
+        QStringList shown;
+        for (QAction *a : part<QMenu>(w.get(), m.menu)->actions())
+            shown << (a->isSeparator() ? QStringLiteral("<separator>")
+                                       : a->objectName() + ' ' + a->text());
+        QCOMPARE(shown, m.entries);
+    }
+    QVERIFY(sameIcon(part<QAction>(w.get(), "actionOrvalis_System_laden")->icon(),
+                     ":/Groups-Meeting-Dark.png"));
     for (QAction *a : part<QMenu>(w.get(), "menuBrowser")->actions())
         QVERIFY(!a->isEnabled());
     QVERIFY(part<QAction>(w.get(), "actionInfo")->isEnabled());
@@ -351,8 +374,9 @@ void TestMainWindow::hostsComeOnline() {
     QCOMPARE(QSet<QString>(users.begin(), users.end()),
              QSet<QString>(expected.begin(), expected.end()));
     QCOMPARE(users.size(), expected.size());
+    const QCollator german(QLocale(QLocale::German, QLocale::Germany));
     for (int i = 1; i < users.size(); ++i)
-        QVERIFY2(users[i - 1].localeAwareCompare(users[i]) <= 0, qPrintable(users[i]));
+        QVERIFY2(german.compare(users[i - 1], users[i]) <= 0, qPrintable(users[i]));
     QVERIFY(users.contains("Müller (4711)"));
     QVERIFY(users.contains("Müller, Anna (4711)"));
     QVERIFY(!users.contains("Zimmermann, Inaktiv (903)"));

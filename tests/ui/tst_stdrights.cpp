@@ -23,6 +23,7 @@ using namespace GuiDriver;
 namespace {
 
 const char *const noBusMarker = "LW_ADMIN_WITHOUT_SECRET_SERVICE";
+const char *const lockedMarker = "LW_ADMIN_LOCKED_KEYRING";
 
 const QStringList allBoxes = [] {
     QStringList names{"adminCheckBox"};
@@ -127,9 +128,12 @@ private Q_SLOTS:
     void oldPasswordMovedIntoStore();
     void sessionOnlyWithoutCredentialStore();
     void childSessionOnly();
+    void refusedByLockedKeyring();
+    void childRefusedByLockedKeyring();
 
 private:
-    bool m_child = qEnvironmentVariableIsSet(noBusMarker);
+    bool m_child =
+        qEnvironmentVariableIsSet(noBusMarker) || qEnvironmentVariableIsSet(lockedMarker);
 };
 
 void TestStdRights::initTestCase() {
@@ -142,7 +146,7 @@ void TestStdRights::initTestCase() {
 
 void TestStdRights::init() {
     if (m_child != QByteArray(QTest::currentTestFunction()).startsWith("child"))
-        QSKIP(m_child ? "runs in the parent" : "runs in a child process without a bus");
+        QSKIP(m_child ? "runs in the parent" : "runs in a child process");
     Configurations::instance().settings().clear();
     Configurations::instance().passwordStore().remove();
     lwMessageBox::clearAnswers();
@@ -285,6 +289,68 @@ void TestStdRights::childSessionOnly() {
     // Kept for the running session.
     const FormState again = reopen();
     QCOMPARE(again.password, QStringLiteral("Nur+Sitzung1"));
+    QVERIFY(again.sessionOnlyShown);
+}
+
+// Runs the child case in a secret service of its own (scripts/with-keyring), whose keyring
+// the child locks: the store then refuses every write.
+void TestStdRights::refusedByLockedKeyring() {
+    const QString sourceDir = qEnvironmentVariable("LW_SOURCE_DIR");
+    if (sourceDir.isEmpty())
+        QSKIP("LW_SOURCE_DIR not set: run the suite through ctest");
+    QProcess child;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QString::fromLatin1(lockedMarker), QStringLiteral("1"));
+    child.setProcessEnvironment(env);
+    child.setProcessChannelMode(QProcess::MergedChannels);
+    child.start(
+        sourceDir + QStringLiteral("/scripts/with-keyring"),
+        {QCoreApplication::applicationFilePath(), QStringLiteral("childRefusedByLockedKeyring")});
+    QVERIFY(child.waitForFinished(120000));
+    const QByteArray output = child.readAll();
+    QVERIFY2(child.exitStatus() == QProcess::NormalExit && child.exitCode() == 0,
+             output.constData());
+    QVERIFY2(output.contains("PASS   : TestStdRights::childRefusedByLockedKeyring()"),
+             output.constData());
+}
+
+void TestStdRights::childRefusedByLockedKeyring() {
+    StdPasswordStore &store = Configurations::instance().passwordStore();
+    QCOMPARE(store.write(QStringLiteral("Vorher+1")), int(StdPasswordStore::ResultOk));
+    // The default collection locked, with no prompt that could unlock it again.
+    QCOMPARE(QProcess::execute(
+                 QStringLiteral("dbus-send"),
+                 {QStringLiteral("--session"), QStringLiteral("--print-reply"),
+                  QStringLiteral("--dest=org.freedesktop.secrets"),
+                  QStringLiteral("/org/freedesktop/secrets"),
+                  QStringLiteral("org.freedesktop.Secret.Service.Lock"),
+                  QStringLiteral("array:objpath:/org/freedesktop/secrets/collection/login")}),
+             0);
+
+    QStringList said;
+    ModalAnswer<lwMessageBox> report([&](lwMessageBox *box) {
+        said << box->findChild<QLabel *>("message")->text();
+        pressButton(box, QDialogButtonBox::Ok);
+    });
+    FormState first;
+    ModalAnswer<lockRightsForm> dialog([&](lockRightsForm *form) {
+        first = stateOf(form);
+        fillRights({"pinCheckBox_2"}, "Abgelehnt+1", QDialogButtonBox::Ok)(form);
+    });
+    {
+        lockRightsForm form;
+        form.exec();
+    }
+    QCOMPARE(dialog.opened(), 1);
+    QVERIFY(!first.sessionOnlyShown); // the store was there when the dialog opened
+    QCOMPARE(said, QStringList{lockRightsForm::sessionOnlyText(StdPasswordStore::ResultFailed)});
+    QVERIFY(!store.isPersistent());
+    QCOMPARE(storedTemplate(), QStringList{"2_2=1"});
+    QVERIFY(!allSettingsBytes().contains("Abgelehnt+1"));
+    // Kept for the running session, not the password the store held before.
+    QCOMPARE(Configurations::instance().readStdRights().password, QStringLiteral("Abgelehnt+1"));
+    const FormState again = reopen();
+    QCOMPARE(again.password, QStringLiteral("Abgelehnt+1"));
     QVERIFY(again.sessionOnlyShown);
 }
 
