@@ -54,7 +54,7 @@ int child(int argc, char **argv, bool release, int port, const QByteArray &pin) 
     lwStudioMainForm window(&app);
     window.show();
     lwTreeWidgetItem *user = nullptr;
-    QTest::qWaitFor(
+    (void)QTest::qWaitFor(
         [&] {
             const QTreeWidgetItem *group = GuiDriver::userGroup(window.connections.first()->item);
             if (group && group->childCount() > 1)
@@ -130,7 +130,7 @@ Sample runChild(const char *self, bool release, int port, const QByteArray &pin)
 } // namespace
 
 int main(int argc, char **argv) {
-    if (argc == 6 && std::strcmp(argv[1], "--child") == 0)
+    if (argc == 5 && std::strcmp(argv[1], "--child") == 0)
         return child(1, argv, std::strcmp(argv[2], "release") == 0, std::atoi(argv[3]), argv[4]);
 
     QCoreApplication app(argc, argv);
