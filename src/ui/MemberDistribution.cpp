@@ -1,6 +1,7 @@
 #include "MemberDistribution.h"
 
 #include "LockBusy.h"
+#include "RemoteRelease.h"
 #include "api/LwTcpApi.h"
 #include "app/Configurations.h"
 #include "locks/LockwardenConnection.h"
@@ -15,14 +16,9 @@
 #include <QMenu>
 
 LockMember MemberDistribution::staffMember(const lwTreeWidgetItem &row) {
-    LockMember copy;
-    copy.lastName = row.lastName;
-    copy.firstName = row.firstName;
-    copy.title = row.title;
-    copy.id = row.id;
-    copy.oneOpen = row.oneOpen;
-    copy.active = row.active;
-    copy.persNumber = row.persNumber;
+    // The row's fields; the lock user number is the lock's to give.
+    LockMember copy = RemoteRelease::memberOf(row);
+    copy.lockUser = 0;
     return copy;
 }
 
