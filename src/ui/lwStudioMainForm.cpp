@@ -1,11 +1,13 @@
 #include "lwStudioMainForm.h"
 #include "ui_lwStudioMainForm.h"
 
+#include "AuditViewer.h"
 #include "MemberDistribution.h"
 #include "StaffBranch.h"
 #include "addOrvalisForm.h"
 #include "api/LwTcpApi.h"
 #include "app/Configurations.h"
+#include "audit/AuditLog.h"
 #include "dockToolBar.h"
 #include "export/LockwardenOverviewPrinter.h"
 #include "export/SettingsTable.h"
@@ -217,6 +219,7 @@ void lwStudioMainForm::connectCommands() {
         {ui->actionWochenprogramme_verwalten, &lwStudioMainForm::webCalendar},
         {ui->actionProtokoll_einsehen, &lwStudioMainForm::webLog},
         {ui->actionInfo, &lwStudioMainForm::showInfo},
+        {ui->actionProtokoll_der_Konsole, &lwStudioMainForm::showAuditLog},
     };
     for (const auto &a : actions)
         connect(a.action, &QAction::triggered, this, a.slot);
@@ -589,6 +592,18 @@ void lwStudioMainForm::contextTrustCertificate() {
 void lwStudioMainForm::showInfo() {
     infoForm info;
     info.exec();
+}
+
+void lwStudioMainForm::showAuditLog() {
+    if (m_auditViewer) {
+        m_auditViewer->reload();
+    } else {
+        m_auditViewer = new AuditViewer(AuditLog::instance().directory(), this);
+        m_auditViewer->setAttribute(Qt::WA_DeleteOnClose);
+    }
+    m_auditViewer->show();
+    m_auditViewer->raise();
+    m_auditViewer->activateWindow();
 }
 
 void lwStudioMainForm::buildStaffTree(const QString &host) {

@@ -6,6 +6,7 @@
 
 #include <QList>
 #include <QMainWindow>
+#include <QPointer>
 #include <QString>
 
 #include <atomic>
@@ -15,6 +16,7 @@ namespace Ui {
 class lwStudioMainForm;
 }
 
+class AuditViewer;
 class QApplication;
 class QStandardItemModel;
 class QTimer;
@@ -113,6 +115,7 @@ public Q_SLOTS:
     void lwPdf();
     void ovMemberIsDropped(lwTreeWidgetItem *member, lwTreeWidgetItem *lock);
     void contextTrustCertificate();
+    void showAuditLog();
 
 protected:
     void keyReleaseEvent(QKeyEvent *event) override;
@@ -128,4 +131,5 @@ private:
     QList<theLwConnection *> m_removed; // detached lock systems, released with the window
     QStandardItemModel *m_settingsModel = nullptr;
     std::shared_ptr<PollWorkerTracker> m_workers;
+    QPointer<AuditViewer> m_auditViewer;
 };
