@@ -4,6 +4,8 @@
 #include "api/LwConstants.h"
 #include "app/Configurations.h"
 #include "app/StdPasswordStore.h"
+#include "audit/AuditAction.h"
+#include "audit/AuditRecorder.h"
 #include "lwMessageBox.h"
 
 #include <QPushButton>
@@ -71,7 +73,11 @@ StdRights lockRightsForm::collectRights() const {
 }
 
 void lockRightsForm::accept() {
-    Configurations::instance().saveStdRights(collectRights());
+    const StdRights rights = collectRights();
+    Configurations::instance().saveStdRights(rights);
+    AuditRecorder::record(AuditEntry::of(AuditAction::stdRightsSave)
+                              .withOutcome(AuditAction::ok)
+                              .withDetail(AuditRecorder::rightsDetail(rights)));
     if (ui->webLoginCheckBox->isChecked() &&
         ui->webPasswordLineEdit->text().length() < minPasswordLength) {
         lwMessageBox box(QStringLiteral("Rechte"),

@@ -1,13 +1,16 @@
 #include "lwStudioMainForm.h"
 #include "ui_lwStudioMainForm.h"
 
+#include "AuditNotice.h"
 #include "AuditViewer.h"
 #include "MemberDistribution.h"
 #include "StaffBranch.h"
 #include "addOrvalisForm.h"
 #include "api/LwTcpApi.h"
 #include "app/Configurations.h"
+#include "audit/AuditAction.h"
 #include "audit/AuditLog.h"
+#include "audit/AuditRecorder.h"
 #include "dockToolBar.h"
 #include "export/LockwardenOverviewPrinter.h"
 #include "export/SettingsTable.h"
@@ -84,6 +87,7 @@ lwStudioMainForm::lwStudioMainForm(QApplication *app)
     ui->toolBox->setCurrentIndex(0);
     ui->mainTree->setContextMenuPolicy(Qt::CustomContextMenu);
     connectCommands();
+    new AuditNotice(AuditLog::instance(), statusBar(), this);
 
     setWindowTitle(
         QStringLiteral("Lockwarden Studio Version %1").arg(QString::fromLatin1(LW_VERSION_TEXT)));
@@ -107,6 +111,8 @@ lwStudioMainForm::lwStudioMainForm(QApplication *app)
         loginUserNumber = login.loginData().userNumber;
         loginPassword = login.loginData().password;
     }
+    AuditLog::instance().setConsoleUser(loginUserNumber);
+    AuditRecorder::record(AuditEntry::of(AuditAction::consoleLogin).withOutcome(AuditAction::ok));
 
     loadingForm splash;
     splash.show();
@@ -549,8 +555,14 @@ void lwStudioMainForm::deleteAll() {
                      QStringLiteral("Sollen wirklich alle Verbindungen entfernt werden?"),
                      lwMessageBox::IconQuestion, lwMessageBox::ButtonsOkCancel);
     box.exec();
-    if (box.result() == 1)
-        removeAllLockwardens();
+    if (box.result() != 1)
+        return;
+    AuditRecorder::record(AuditEntry::of(AuditAction::lockListDelete)
+                              .withOutcome(AuditAction::ok)
+                              .withDetail(QStringLiteral("list=%1 systems=%2")
+                                              .arg(rootItem->text(0))
+                                              .arg(connections.size())));
+    removeAllLockwardens();
 }
 
 void lwStudioMainForm::contextDeleteLw() {
@@ -586,6 +598,11 @@ void lwStudioMainForm::contextTrustCertificate() {
     }
     Configurations::instance().setTrustedCertificate(login.host, login.port,
                                                      CertificateDetails::pin(certificate));
+    AuditRecorder::record(
+        AuditRecorder::onSystem(AuditAction::certificateTrust, connection)
+            .withOutcome(AuditAction::ok)
+            .withDetail(QStringLiteral("sha256=%1")
+                            .arg(QString::fromLatin1(CertificateDetails::pin(certificate)))));
     connection->api()->startConnect(login);
 }
 
@@ -631,8 +648,10 @@ void lwStudioMainForm::newLockwarden() {
     dialog.exec();
     if (!dialog.isAccepted())
         return;
-    addLockwarden(dialog.text());
+    const theLwConnection *record = addLockwarden(dialog.text());
     listChanged = true;
+    AuditRecorder::record(AuditRecorder::onSystem(AuditAction::lockSystemAdd, record->connection)
+                              .withOutcome(AuditAction::ok));
 }
 
 void lwStudioMainForm::saveHosts() {
@@ -644,6 +663,10 @@ void lwStudioMainForm::saveHosts() {
     const QString fileName = Configurations::instance().saveHostFile(this, hosts);
     if (fileName.isEmpty())
         return;
+    AuditRecorder::record(
+        AuditEntry::of(AuditAction::lockListSave)
+            .withOutcome(AuditAction::ok)
+            .withDetail(QStringLiteral("file=%1 systems=%2").arg(fileName).arg(hosts.size())));
     const QString name = LockListFile::listName(fileName);
     Configurations::instance().setListName(name);
     rootItem->setText(0, name);
@@ -654,6 +677,11 @@ void lwStudioMainForm::loadHosts() {
     QStringList read = Configurations::instance().loadHostFile(this);
     if (read.isEmpty())
         return;
+    AuditRecorder::record(
+        AuditEntry::of(AuditAction::lockListLoad)
+            .withOutcome(AuditAction::ok)
+            .withDetail(
+                QStringLiteral("file=%1 systems=%2").arg(read.first()).arg(read.size() - 1)));
     removeAllLockwardens();
     // The stored host list follows the list on screen, also when the file held no lock system.
     storeHostList();
