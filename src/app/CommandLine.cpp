@@ -6,6 +6,7 @@
 #include <QCoreApplication>
 
 #include <cstdio>
+#include <cstdlib>
 
 CommandLine::CommandLine()
     : m_help(m_parser.addHelpOption()), m_version(m_parser.addVersionOption()),
@@ -39,6 +40,10 @@ int CommandLine::runWithoutWindow(const QCoreApplication &app) {
 
 void CommandLine::process(const QCoreApplication &app) {
     m_parser.process(app);
+    // Asked together with Qt's own options (-platform …): answered here, as the parser answers
+    // --version, and the console does not start.
+    if (m_parser.isSet(m_verifyAudit))
+        std::exit(verifyAudit(m_parser.positionalArguments()));
 }
 
 int CommandLine::verifyAudit(const QStringList &files) {

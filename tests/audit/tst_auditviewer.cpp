@@ -236,6 +236,10 @@ void TestAuditViewer::commandLineOwnTrail() {
     CommandResult run = runConsole({"--verify-audit"}, home.path());
     QCOMPARE(run.status, 0);
     QCOMPARE(run.output.section('\n', 0, 0), QStringLiteral("OK: 3 entries"));
+    // With Qt's own options the window's application object answers, and opens no window.
+    run = runConsole({"-platform", "offscreen", "--verify-audit"}, home.path());
+    QCOMPARE(run.status, 0);
+    QCOMPARE(run.output.section('\n', 0, 0), QStringLiteral("OK: 3 entries"));
 
     QVERIFY(QFile::remove(home.filePath("lockwarden-studio/audit.jsonl")));
     QVERIFY(writeBytes(home.filePath("lockwarden-studio/audit.jsonl"), "{}\n"));
