@@ -169,9 +169,11 @@ quint64 LwTcpApi::issue(int kind, const QueryItems &items) {
     // Shared with the job: it may still run after a hand-over that gave up waiting.
     auto id = std::make_shared<std::atomic<quint64>>(0);
     const bool sent = runOnOwnThread([this, kind, items, id] {
+        quint64 replaced = 0;
         {
             // A new request: nothing of the one before may pass for its result.
             std::lock_guard locker(m_mutex);
+            replaced = m_requestOpen ? m_requestId : 0;
             *id = ++m_requestId;
             m_requestOpen = true;
             m_requestAnswered = false;
@@ -185,6 +187,8 @@ quint64 LwTcpApi::issue(int kind, const QueryItems &items) {
         }
         m_pending.store(kind);
         m_progress.notify(); // a wait for the request this one replaced ends now
+        if (replaced != 0)
+            emit requestEnded(replaced, false, LW_RC_NO_ANSWER);
         sendNow(items);
     });
     return sent ? id->load() : 0;
@@ -196,14 +200,21 @@ void LwTcpApi::sendStep(int kind, const QueryItems &items) {
 }
 
 void LwTcpApi::finishRequest(bool answered) {
+    quint64 ended = 0;
+    int rc = LW_RC_NO_ANSWER;
     {
         std::lock_guard locker(m_mutex);
         m_pending.store(LW_API_HTTP_IDLE);
+        ended = m_requestOpen ? m_requestId : 0;
         m_requestOpen = false;
         m_requestAnswered = answered;
+        if (answered)
+            rc = m_requestRc;
     }
     m_progress.notify();
     emit requestFinished();
+    if (ended != 0)
+        emit requestEnded(ended, answered, rc);
 }
 
 void LwTcpApi::setRequestRc(int rc) {
@@ -284,16 +295,20 @@ quint64 LwTcpApi::resetConnection(const LwLoginData *newLogin) {
     });
     m_status.m_owner.store(this);
     quint64 id;
+    quint64 replaced = 0;
     {
         // The chain is a request of its own: whatever was in flight is replaced.
         std::lock_guard locker(m_mutex);
         m_untrustedCertificate = QSslCertificate();
+        replaced = m_requestOpen ? m_requestId : 0;
         id = ++m_requestId;
         m_requestOpen = true;
         m_requestAnswered = false;
         m_requestRc = LW_RC_NO_ANSWER;
     }
     m_progress.notify();
+    if (replaced != 0)
+        emit requestEnded(replaced, false, LW_RC_NO_ANSWER);
     sendStep(LW_API_HTTP_HARDWARECODE, {});
     return id;
 }
@@ -501,7 +516,9 @@ bool LwTcpApi::checkSession(int seconds) {
     return result.wait != 0 || result.rc != 0;
 }
 
-int LwTcpApi::changePassword(qint64 persNumber, const QString &newPasswd) {
+int LwTcpApi::changePassword(qint64 persNumber, const QString &newPasswd, quint64 *request) {
+    if (request)
+        *request = 0;
     SlotHold hold(this, 20);
     if (!hold)
         return hold.code();
@@ -510,9 +527,12 @@ int LwTcpApi::changePassword(qint64 persNumber, const QString &newPasswd) {
     }
     if (Wait::quitting())
         return LW_RC_ABANDONED;
-    issue(LW_API_HTTP_CHANGEPASSWORD, {{QStringLiteral("newPasswd"), newPasswd},
-                                       {QStringLiteral("persNumber"), QString::number(persNumber)},
-                                       {QStringLiteral("cmd"), QStringLiteral("13")}});
+    const quint64 id = issue(LW_API_HTTP_CHANGEPASSWORD,
+                             {{QStringLiteral("newPasswd"), newPasswd},
+                              {QStringLiteral("persNumber"), QString::number(persNumber)},
+                              {QStringLiteral("cmd"), QStringLiteral("13")}});
+    if (request)
+        *request = id;
     return 0;
 }
 

@@ -69,7 +69,8 @@ public:
     // True unless the box answered the session check with a valid rc 0.
     bool checkSession(int seconds);
     // Sends the change without waiting for its answer: 0, or LW_RC_BUSY / LW_RC_ABANDONED.
-    int changePassword(qint64 persNumber, const QString &newPasswd);
+    // `request` gets the request's identity (see requestEnded), 0 when nothing was sent.
+    int changePassword(qint64 persNumber, const QString &newPasswd, quint64 *request = nullptr);
     int execDvSerial(bool async, int command, int userId);
     int getLockTime();
     int shortAdmission(const LockMember &member);
@@ -119,6 +120,10 @@ public Q_SLOTS:
 Q_SIGNALS:
     // Emitted on the client's thread whenever pendingRequest drops to 0.
     void requestFinished();
+    // Emitted on the client's thread once for each request that ends: answered by the box (`rc`
+    // its valid rc, or LW_RC_NO_ANSWER), or not (replaced by another request, refused, given
+    // up; `rc` LW_RC_NO_ANSWER).
+    void requestEnded(quint64 request, bool answered, int rc);
 
 private:
     // Holds the operation slot for the lifetime of one blocking operation.

@@ -27,6 +27,9 @@ QStringList argumentList(int argc, char *argv[]) {
 int main(int argc, char *argv[]) {
     disableCoreDumps();
     QCoreApplication::setApplicationVersion(QString::fromLatin1(LW_VERSION_TEXT));
+    // The per-user data location (the audit trail) is named after the program, whatever the
+    // name it was started under.
+    QCoreApplication::setApplicationName(QStringLiteral("lockwarden-studio"));
     // The desktop entry's name: desktops link the console's windows to lockwarden-studio.desktop.
     QGuiApplication::setDesktopFileName(QStringLiteral("lockwarden-studio"));
 

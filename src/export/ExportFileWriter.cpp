@@ -27,7 +27,8 @@ bool ExportFileWriter::writeText(const QString &fileName, const QString &text) {
     return file.commit();
 }
 
-bool ExportFileWriter::writePdf(const QString &fileName, const QString &html) {
+bool ExportFileWriter::writePdf(const QString &fileName, const QString &html,
+                                QPageLayout::Orientation orientation) {
     QSaveFile file(fileName);
     if (!file.open(QIODevice::WriteOnly))
         return false;
@@ -35,7 +36,7 @@ bool ExportFileWriter::writePdf(const QString &fileName, const QString &html) {
         QPdfWriter writer(&file);
         writer.setResolution(pdfResolution);
         writer.setPageLayout(
-            QPageLayout(QPageSize(QPageSize::A4), QPageLayout::Portrait,
+            QPageLayout(QPageSize(QPageSize::A4), orientation,
                         QMarginsF(pageMarginMm, pageMarginMm, pageMarginMm, pageMarginMm),
                         QPageLayout::Millimeter));
         writer.setTitle(QStringLiteral("Lockwarden Export"));

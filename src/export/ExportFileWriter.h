@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QPageLayout>
 #include <QString>
 
 // Writes an export file in one piece: the content goes to a temporary file beside the target,
@@ -10,5 +11,6 @@ public:
     // `text` in UTF-8 without byte-order mark.
     static bool writeText(const QString &fileName, const QString &text);
     // `html` laid out on A4 pages and printed into a PDF (DejaVu Sans embedded).
-    static bool writePdf(const QString &fileName, const QString &html);
+    static bool writePdf(const QString &fileName, const QString &html,
+                         QPageLayout::Orientation orientation = QPageLayout::Portrait);
 };

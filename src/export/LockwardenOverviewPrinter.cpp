@@ -5,6 +5,8 @@
 #include "HtmlTableWriter.h"
 #include "OverviewDocument.h"
 #include "app/Configurations.h"
+#include "audit/AuditAction.h"
+#include "audit/AuditRecorder.h"
 #include "ui/lwMessageBox.h"
 #include "util/Wait.h"
 
@@ -102,6 +104,12 @@ void LockwardenOverviewPrinter::exportLocks(QWidget *parentWidget,
     progress.hide();
 
     const bool ok = finished.load(std::memory_order_acquire) && !failed;
+    const char *formats[] = {"pdf", "csv", "html"};
+    AuditRecorder::record(AuditEntry::of(AuditAction::exportWritten)
+                              .withOutcome(ok ? AuditAction::ok : AuditAction::failed)
+                              .withDetail(QStringLiteral("file=%1 format=%2 systems=%3")
+                                              .arg(fileName, QString::fromLatin1(formats[format]))
+                                              .arg(connections.size())));
     lwMessageBox done(QStringLiteral("Speichern"),
                       ok ? QStringLiteral("Die Datei wurde erfolgreich gespeichert")
                          : QStringLiteral("Die Datei konnte leider nicht gespeichert werden"),

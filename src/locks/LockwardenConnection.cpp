@@ -42,8 +42,9 @@ bool LockwardenConnection::hasRight(const LockMember &member, int value, int loc
     return member.rights[static_cast<size_t>(lock - 1)].contains(value);
 }
 
-int LockwardenConnection::changePassword(qint64 userNumber, const QString &newPassword) {
-    return m_api->changePassword(userNumber, newPassword);
+int LockwardenConnection::changePassword(qint64 userNumber, const QString &newPassword,
+                                         quint64 *request) {
+    return m_api->changePassword(userNumber, newPassword, request);
 }
 
 QList<LockMember> LockwardenConnection::members() {

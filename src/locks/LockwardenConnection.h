@@ -35,7 +35,7 @@ public:
     LwTcpApi *api() const { return m_api; }
 
     // Sends the change (see LwTcpApi::changePassword): 0, LW_RC_BUSY or LW_RC_ABANDONED.
-    int changePassword(qint64 userNumber, const QString &newPassword);
+    int changePassword(qint64 userNumber, const QString &newPassword, quint64 *request = nullptr);
 
     // The cached member list, read from the lock first when there is none.
     QList<LockMember> members();

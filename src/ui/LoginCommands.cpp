@@ -2,6 +2,9 @@
 
 #include "LockBusy.h"
 #include "api/LwTcpApi.h"
+#include "audit/AuditAction.h"
+#include "audit/AuditLog.h"
+#include "audit/AuditRecorder.h"
 #include "chPasswdForm.h"
 #include "locks/LockwardenConnection.h"
 #include "locks/theLwConnection.h"
@@ -26,6 +29,10 @@ void LoginCommands::newLoginData(lwStudioMainForm &window) {
     if (!form.isAccepted())
         return;
     const loginForm::LoginData data = form.loginData();
+    AuditRecorder::record(AuditEntry::of(AuditAction::loginChange)
+                              .withOutcome(AuditAction::ok)
+                              .withDetail(QStringLiteral("user=%1").arg(data.userNumber)));
+    AuditLog::instance().setConsoleUser(data.userNumber);
     window.loginUserNumber = data.userNumber;
     window.loginPassword = data.password;
 }
@@ -52,6 +59,9 @@ void LoginCommands::loginAs(lwStudioMainForm &window) {
     LwLoginData login = connection->status()->login();
     login.userNumber = data.userNumber;
     login.password = data.password;
+    AuditRecorder::record(AuditRecorder::onSystem(AuditAction::loginAs, connection)
+                              .withOutcome(AuditAction::started)
+                              .withDetail(QStringLiteral("user=%1").arg(data.userNumber)));
     connection->api()->startConnect(login);
 }
 
@@ -107,9 +117,12 @@ void LoginCommands::changePassword(lwStudioMainForm &window) {
     for (const theLwConnection *record : records) {
         if (Wait::quitting())
             return;
-        if (window.connections.contains(record) && record->connection->status()->ready())
-            LockBusy::reportIfBusy(
-                record->connection->changePassword(userNumber, input.newPassword),
-                record->connection);
+        if (!window.connections.contains(record) || !record->connection->status()->ready())
+            continue;
+        quint64 request = 0;
+        const int code =
+            record->connection->changePassword(userNumber, input.newPassword, &request);
+        AuditRecorder::recordPasswordChange(record->connection, code, request);
+        LockBusy::reportIfBusy(code, record->connection);
     }
 }

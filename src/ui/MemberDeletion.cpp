@@ -3,6 +3,8 @@
 
 #include "LockBusy.h"
 #include "api/LwTcpApi.h"
+#include "audit/AuditAction.h"
+#include "audit/AuditRecorder.h"
 #include "locks/LockwardenConnection.h"
 #include "locks/lwTreeWidgetItem.h"
 #include "locks/theLwConnection.h"
@@ -26,6 +28,9 @@ void MemberDeletion::deleteSelected(lwStudioMainForm &window) {
         // move the selection to a neighbouring lock system.
         window.ui->mainTree->setCurrentItem(nullptr);
         window.ui->mainTree->clearSelection();
+        AuditRecorder::record(
+            AuditRecorder::onSystem(AuditAction::lockSystemDelete, record->connection)
+                .withOutcome(AuditAction::ok));
         window.removeLockSystem(record);
         window.selectedConnection = nullptr;
         window.treeItemSelectionChanged();
@@ -37,6 +42,8 @@ void MemberDeletion::deactivateLockUser(lwStudioMainForm &window, lwTreeWidgetIt
     const QString header = row->lastName + QStringLiteral(", ") + row->firstName;
     LockwardenConnection *connection = row->connection;
     const int memberDbId = row->id;
+    const qint64 persNumber = row->persNumber;
+    const int lockUser = row->lockUser;
     lwMessageBox box(header, QStringLiteral("Soll der Schlossbenutzer wirklich gelöscht werden?"),
                      lwMessageBox::IconQuestion, lwMessageBox::ButtonsOkCancel);
     box.exec();
@@ -55,6 +62,9 @@ void MemberDeletion::deactivateLockUser(lwStudioMainForm &window, lwTreeWidgetIt
     lockRow->setDisabled(true);
     lockRow->setText(0, rowText + QStringLiteral(" - Arbeite..."));
     const int code = connection->api()->deactivateMember(memberDbId);
+    AuditRecorder::record(AuditRecorder::onSystem(AuditAction::lockUserDelete, connection)
+                              .withPerson(persNumber, lockUser)
+                              .withCode(code));
     if (code == LW_RC_BUSY) {
         // Nothing was sent: the row is as it was.
         lockRow->setText(0, rowText);

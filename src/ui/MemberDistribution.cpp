@@ -4,6 +4,8 @@
 #include "RemoteRelease.h"
 #include "api/LwTcpApi.h"
 #include "app/Configurations.h"
+#include "audit/AuditAction.h"
+#include "audit/AuditRecorder.h"
 #include "locks/LockwardenConnection.h"
 #include "locks/lwTreeWidgetItem.h"
 #include "locks/theLwConnection.h"
@@ -40,6 +42,9 @@ void MemberDistribution::copyToLock(lwStudioMainForm &window, const LockMember &
     // The lock's member table stays as it is while this runs: no poll reads it in between.
     const LwTcpApi::Operation operation(api, 20);
     if (!operation) {
+        AuditRecorder::record(AuditRecorder::onSystem(AuditAction::memberDistribute, connection)
+                                  .withPerson(staff.persNumber, 0)
+                                  .withCode(operation.code()));
         if (operation.code() == LW_RC_BUSY)
             LockBusy::report(connection);
         return;
@@ -88,9 +93,18 @@ void MemberDistribution::copyToLock(lwStudioMainForm &window, const LockMember &
             update = true;
         }
     }
-    api->saveMember(copy, update);
-    if (!Wait::quitting())
-        api->saveRights(copy, Configurations::instance().readStdRights());
+    int code = api->saveMember(copy, update);
+    const int rights = Wait::quitting()
+                           ? LW_RC_ABANDONED
+                           : api->saveRights(copy, Configurations::instance().readStdRights());
+    code = code != 0 ? code : rights;
+    AuditRecorder::record(
+        AuditRecorder::onSystem(AuditAction::memberDistribute, connection)
+            .withPerson(copy.persNumber, copy.lockUser)
+            .withOutcome(code != 0 ? AuditAction::outcomeOf(code)
+                                   : QString::fromLatin1(update ? AuditAction::updated
+                                                                : AuditAction::inserted))
+            .withCode(code));
     // The row stays greyed until the next poll has rebuilt it from the new member list.
     connection->invalidateMembers();
     connection->status()->changed = true;

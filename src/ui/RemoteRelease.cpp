@@ -2,6 +2,8 @@
 
 #include "LockBusy.h"
 #include "api/LwTcpApi.h"
+#include "audit/AuditAction.h"
+#include "audit/AuditRecorder.h"
 #include "locks/LockwardenConnection.h"
 #include "locks/lwTreeWidgetItem.h"
 #include "locks/theLwConnection.h"
@@ -108,6 +110,9 @@ void RemoteRelease::releaseSelected(lwStudioMainForm &window) {
     lwMessageBox working(header, waitText(), lwMessageBox::IconWorking, lwMessageBox::ButtonsNone);
     working.show();
     const int code = releaseGreyed(record->item, connection, member);
+    AuditRecorder::record(AuditRecorder::onSystem(AuditAction::remoteRelease, connection)
+                              .withPerson(member.persNumber, member.lockUser)
+                              .withCode(code));
     working.setVisible(false);
     reportOutcome(header, connection, code, true);
 }
@@ -151,6 +156,9 @@ void RemoteRelease::releaseEverywhere(lwStudioMainForm &window) {
         // The person as this lock system knows it: its own database id and lock user number.
         const LockMember member = connection->api()->memberByPersNumber(persNumber);
         if (member.id == 0) {
+            AuditRecorder::record(AuditRecorder::onSystem(AuditAction::remoteReleaseAll, connection)
+                                      .withPerson(persNumber, 0)
+                                      .withOutcome(AuditAction::unknownPerson));
             working.setVisible(false);
             showMessage(serverName,
                         QStringLiteral("Auf dem Schloss existiert der Mitarbeiter nicht."),
@@ -158,6 +166,9 @@ void RemoteRelease::releaseEverywhere(lwStudioMainForm &window) {
             continue;
         }
         if (!connection->memberInLockList(member.id, LW_RIGHT_REMOTE_RELEASE, 0)) {
+            AuditRecorder::record(AuditRecorder::onSystem(AuditAction::remoteReleaseAll, connection)
+                                      .withPerson(persNumber, member.lockUser)
+                                      .withOutcome(AuditAction::noRight));
             working.setVisible(false);
             showMessage(
                 serverName,
@@ -166,6 +177,9 @@ void RemoteRelease::releaseEverywhere(lwStudioMainForm &window) {
             continue;
         }
         const int code = releaseGreyed(lockRow, connection, member);
+        AuditRecorder::record(AuditRecorder::onSystem(AuditAction::remoteReleaseAll, connection)
+                                  .withPerson(persNumber, member.lockUser)
+                                  .withCode(code));
         working.setVisible(false);
         reportOutcome(header, connection, code, false);
     }

@@ -1,5 +1,7 @@
 #include "StaffBranch.h"
 
+#include "audit/AuditAction.h"
+#include "audit/AuditRecorder.h"
 #include "locks/lwTreeWidgetItem.h"
 #include "staff/OrvalisConnection.h"
 #include "staff/StaffTreeModel.h"
@@ -41,6 +43,11 @@ bool StaffBranch::build(const QString &host) {
 
     // The empty root row is visible while the three queries run.
     fillRows();
+    // A directory that answered nothing (refused, unreachable) gives no role at all.
+    AuditRecorder::record(
+        AuditEntry::of(AuditAction::staffLoad)
+            .withOutcome(staffRootItem->childCount() > 0 ? AuditAction::ok : AuditAction::failed)
+            .withDetail(QStringLiteral("host=%1").arg(host)));
 
     m_loading = false;
     emit loadingChanged(false);

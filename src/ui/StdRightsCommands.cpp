@@ -3,6 +3,8 @@
 
 #include "LockBusy.h"
 #include "api/LwTcpApi.h"
+#include "audit/AuditAction.h"
+#include "audit/AuditRecorder.h"
 #include "lockRightsForm.h"
 #include "locks/LockwardenConnection.h"
 #include "locks/lwTreeWidgetItem.h"
@@ -51,6 +53,7 @@ void StdRightsCommands::unifySelected(lwStudioMainForm &window) {
     markWorking(record->item);
     // A failed command is not reported: the members are read again in any case.
     const int code = connection->api()->execDvSerial(false, takeOverChanges, 0);
+    AuditRecorder::record(AuditRecorder::onSystem(AuditAction::unify, connection).withCode(code));
     if (code == LW_RC_BUSY) {
         record->item->setText(0, rowText);
         record->item->setDisabled(connection->status()->updating.load());
@@ -94,8 +97,12 @@ void StdRightsCommands::unifyAll(lwStudioMainForm &window) {
             return;
         if (waited != Wait::Done) {
             // Dropped without a message; the text keeps its suffix until the next poll.
-            for (theLwConnection *record : std::as_const(pending))
+            for (theLwConnection *record : std::as_const(pending)) {
+                AuditRecorder::record(
+                    AuditRecorder::onSystem(AuditAction::unifyAll, record->connection)
+                        .withCode(LW_RC_NO_ANSWER));
                 record->item->setDisabled(false);
+            }
             break;
         }
         // Each answered system reads its members again; the read turns the event loop, so
@@ -105,6 +112,8 @@ void StdRightsCommands::unifyAll(lwStudioMainForm &window) {
         });
         LockwardenConnection *connection = (*idle)->connection;
         pending.erase(idle);
+        AuditRecorder::record(AuditRecorder::onSystem(AuditAction::unifyAll, connection)
+                                  .withCode(connection->api()->lastRc()));
         // The row stays greyed until the next poll rebuilds it.
         rereadMembers(connection);
         if (Wait::quitting())

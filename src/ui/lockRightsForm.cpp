@@ -4,6 +4,8 @@
 #include "api/LwConstants.h"
 #include "app/Configurations.h"
 #include "app/StdPasswordStore.h"
+#include "audit/AuditAction.h"
+#include "audit/AuditRecorder.h"
 #include "lwMessageBox.h"
 
 #include <QPushButton>
@@ -79,7 +81,11 @@ StdRights lockRightsForm::collectRights() const {
 }
 
 void lockRightsForm::accept() {
-    const int stored = Configurations::instance().saveStdRights(collectRights());
+    const StdRights rights = collectRights();
+    const int stored = Configurations::instance().saveStdRights(rights);
+    AuditRecorder::record(AuditEntry::of(AuditAction::stdRightsSave)
+                              .withOutcome(AuditAction::ok)
+                              .withDetail(AuditRecorder::rightsDetail(rights)));
     if (stored != StdPasswordStore::ResultOk && ui->labelSessionOnly->isHidden()) {
         // The password is kept for this session only and the dialog did not say so yet.
         lwMessageBox box(QStringLiteral("Rechte"), sessionOnlyText(stored), lwMessageBox::IconError,

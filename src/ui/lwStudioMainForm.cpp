@@ -1,11 +1,16 @@
 #include "lwStudioMainForm.h"
 #include "ui_lwStudioMainForm.h"
 
+#include "AuditNotice.h"
+#include "AuditViewer.h"
 #include "MemberDistribution.h"
 #include "StaffBranch.h"
 #include "addOrvalisForm.h"
 #include "api/LwTcpApi.h"
 #include "app/Configurations.h"
+#include "audit/AuditAction.h"
+#include "audit/AuditLog.h"
+#include "audit/AuditRecorder.h"
 #include "dockToolBar.h"
 #include "export/LockwardenOverviewPrinter.h"
 #include "export/SettingsTable.h"
@@ -136,6 +141,7 @@ lwStudioMainForm::lwStudioMainForm(QApplication *app)
     ui->toolBox->setCurrentIndex(0);
     ui->mainTree->setContextMenuPolicy(Qt::CustomContextMenu);
     connectCommands();
+    new AuditNotice(AuditLog::instance(), statusBar(), this);
 
     setWindowTitle(
         QStringLiteral("Lockwarden Studio Version %1").arg(QString::fromLatin1(LW_VERSION_TEXT)));
@@ -160,6 +166,8 @@ lwStudioMainForm::lwStudioMainForm(QApplication *app)
         loginUserNumber = login.loginData().userNumber;
         loginPassword = login.loginData().password;
     }
+    AuditLog::instance().setConsoleUser(loginUserNumber);
+    AuditRecorder::record(AuditEntry::of(AuditAction::consoleLogin).withOutcome(AuditAction::ok));
 
     loadingForm splash;
     splash.show();
@@ -272,6 +280,7 @@ void lwStudioMainForm::connectCommands() {
         {ui->actionWochenprogramme_verwalten, &lwStudioMainForm::webCalendar},
         {ui->actionProtokoll_einsehen, &lwStudioMainForm::webLog},
         {ui->actionInfo, &lwStudioMainForm::showInfo},
+        {ui->actionProtokoll_der_Konsole, &lwStudioMainForm::showAuditLog},
     };
     for (const auto &a : actions)
         connect(a.action, &QAction::triggered, this, a.slot);
@@ -680,8 +689,14 @@ void lwStudioMainForm::deleteAll() {
                      QStringLiteral("Sollen wirklich alle Verbindungen entfernt werden?"),
                      lwMessageBox::IconQuestion, lwMessageBox::ButtonsOkCancel);
     box.exec();
-    if (box.result() == 1)
-        removeAllLockwardens();
+    if (box.result() != 1)
+        return;
+    AuditRecorder::record(AuditEntry::of(AuditAction::lockListDelete)
+                              .withOutcome(AuditAction::ok)
+                              .withDetail(QStringLiteral("list=%1 systems=%2")
+                                              .arg(rootItem->text(0))
+                                              .arg(connections.size())));
+    removeAllLockwardens();
 }
 
 void lwStudioMainForm::contextDeleteLw() {
@@ -718,12 +733,29 @@ void lwStudioMainForm::contextTrustCertificate() {
     }
     Configurations::instance().setTrustedCertificate(login.host, login.port,
                                                      CertificateDetails::pin(certificate));
+    AuditRecorder::record(
+        AuditRecorder::onSystem(AuditAction::certificateTrust, connection)
+            .withOutcome(AuditAction::ok)
+            .withDetail(QStringLiteral("sha256=%1")
+                            .arg(QString::fromLatin1(CertificateDetails::pin(certificate)))));
     connection->api()->startConnect(login);
 }
 
 void lwStudioMainForm::showInfo() {
     infoForm info;
     info.exec();
+}
+
+void lwStudioMainForm::showAuditLog() {
+    if (m_auditViewer) {
+        m_auditViewer->reload();
+    } else {
+        m_auditViewer = new AuditViewer(AuditLog::instance().directory(), this);
+        m_auditViewer->setAttribute(Qt::WA_DeleteOnClose);
+    }
+    m_auditViewer->show();
+    m_auditViewer->raise();
+    m_auditViewer->activateWindow();
 }
 
 void lwStudioMainForm::buildStaffTree(const QString &host) {
@@ -751,8 +783,10 @@ void lwStudioMainForm::newLockwarden() {
     dialog.exec();
     if (!dialog.isAccepted())
         return;
-    addLockwarden(dialog.text());
+    const theLwConnection *record = addLockwarden(dialog.text());
     listChanged = true;
+    AuditRecorder::record(AuditRecorder::onSystem(AuditAction::lockSystemAdd, record->connection)
+                              .withOutcome(AuditAction::ok));
 }
 
 void lwStudioMainForm::saveHosts() {
@@ -764,6 +798,10 @@ void lwStudioMainForm::saveHosts() {
     const QString fileName = Configurations::instance().saveHostFile(this, hosts);
     if (fileName.isEmpty())
         return;
+    AuditRecorder::record(
+        AuditEntry::of(AuditAction::lockListSave)
+            .withOutcome(AuditAction::ok)
+            .withDetail(QStringLiteral("file=%1 systems=%2").arg(fileName).arg(hosts.size())));
     const QString name = LockListFile::listName(fileName);
     Configurations::instance().setListName(name);
     rootItem->setText(0, name);
@@ -774,6 +812,11 @@ void lwStudioMainForm::loadHosts() {
     QStringList read = Configurations::instance().loadHostFile(this);
     if (read.isEmpty())
         return;
+    AuditRecorder::record(
+        AuditEntry::of(AuditAction::lockListLoad)
+            .withOutcome(AuditAction::ok)
+            .withDetail(
+                QStringLiteral("file=%1 systems=%2").arg(read.first()).arg(read.size() - 1)));
     removeAllLockwardens();
     // The stored host list follows the list on screen, also when the file held no lock system.
     storeHostList();

@@ -7,6 +7,7 @@
 #include <QHash>
 #include <QList>
 #include <QMainWindow>
+#include <QPointer>
 #include <QString>
 
 #include <atomic>
@@ -16,6 +17,7 @@ namespace Ui {
 class lwStudioMainForm;
 }
 
+class AuditViewer;
 class QApplication;
 class QStandardItemModel;
 class QTimer;
@@ -118,6 +120,7 @@ public Q_SLOTS:
     void lwPdf();
     void ovMemberIsDropped(lwTreeWidgetItem *member, lwTreeWidgetItem *lock);
     void contextTrustCertificate();
+    void showAuditLog();
 
 protected:
     void keyReleaseEvent(QKeyEvent *event) override;
@@ -143,4 +146,5 @@ private:
     std::shared_ptr<PollWorkerTracker> m_workers;
     // When each lock system was last rebuilt or answered a check (steady clock, ms).
     QHash<const theLwConnection *, qint64> m_lastSeenMs;
+    QPointer<AuditViewer> m_auditViewer;
 };

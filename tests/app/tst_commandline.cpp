@@ -2,8 +2,9 @@
 
 #include <QtTest>
 
-// Which starts need the window: --help and --version are answered without one (so without a
-// display); anything else, Qt's own options included, goes to the window's application object.
+// Which starts need the window: --help, --version and --verify-audit are answered without one (so
+// without a display); anything else, Qt's own options included, goes to the window's application
+// object.
 class TestCommandLine : public QObject {
     Q_OBJECT
 
@@ -24,6 +25,17 @@ private slots:
             << true;
         QTest::newRow("unknown option") << QStringList{QStringLiteral("--verison")} << true;
         QTest::newRow("stray argument") << QStringList{QStringLiteral("datei.csv")} << true;
+        QTest::newRow("--verify-audit, the console's own trail")
+            << QStringList{QStringLiteral("--verify-audit")} << false;
+        QTest::newRow("--verify-audit with files")
+            << QStringList{QStringLiteral("--verify-audit"), QStringLiteral("audit-000001.jsonl"),
+                           QStringLiteral("audit.jsonl")}
+            << false;
+        // Answered by the window's application object, which knows -platform, without a window.
+        QTest::newRow("Qt option before --verify-audit")
+            << QStringList{QStringLiteral("-platform"), QStringLiteral("offscreen"),
+                           QStringLiteral("--verify-audit")}
+            << true;
     }
     void needsWindow() {
         QFETCH(QStringList, arguments);

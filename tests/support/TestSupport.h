@@ -5,9 +5,10 @@
 
 namespace LwTest {
 
-// Points the native and INI per-user settings of this process at a private temporary
-// directory (removed at exit), so tests never read or write a developer's real settings.
-// Call before the first settings object is created. Returns the directory.
+// Points the native and INI per-user settings and the per-user data location (XDG_DATA_HOME)
+// of this process at a private temporary directory (removed at exit), so tests never read or
+// write a developer's real settings or audit trail. Call before the first settings object is
+// created. Returns the directory.
 QString isolateSettings();
 
 // Every byte of every file in the isolated settings directory (sync the settings first), so a

@@ -311,7 +311,9 @@ void TestMainWindow::windowStructure() {
           "actionOrvalis_System_laden Orvalis System laden", "actionBeenden Beenden"}},
         {"menuLogin", {"actionLogin_ndern Login ändern", "actionNeues_Passwort neues Passwort"}},
         // "?": the about box, then the console's own settings beyond the window description.
-        {"menu", {"actionInfo Info", "actionBenachrichtigungen Benachrichtigungen"}},
+        {"menu",
+         {"actionProtokoll_der_Konsole Protokoll der Konsole...", "actionInfo Info",
+          "actionBenachrichtigungen Benachrichtigungen"}},
     };
     for (const auto &m : menuEntries) {
         QStringList shown;

@@ -1,0 +1,71 @@
+#include "AuditRecorder.h"
+
+#include "AuditAction.h"
+#include "AuditLog.h"
+#include "api/LwTcpApi.h"
+#include "api/StdRights.h"
+#include "locks/LockwardenConnection.h"
+
+#include <memory>
+
+AuditEntry AuditRecorder::onSystem(const char *action, const LockwardenConnection *connection) {
+    AuditEntry entry = AuditEntry::of(action);
+    if (connection) {
+        const LwStatusValues values = connection->status()->values();
+        entry.onSystem(hostPort(values.login.host, values.login.port), values.serverName);
+    }
+    return entry;
+}
+
+AuditEntry AuditRecorder::onHost(const char *action, const QString &host, int port) {
+    return AuditEntry::of(action).onSystem(hostPort(host, port), QString());
+}
+
+QString AuditRecorder::hostPort(const QString &host, int port) {
+    return QStringLiteral("%1:%2").arg(host).arg(port);
+}
+
+QString AuditRecorder::rightsDetail(const StdRights &rights) {
+    QStringList parts;
+    for (size_t lock = 0; lock < rights.rights.size(); ++lock) {
+        QStringList ids;
+        for (const int id : rights.rights[lock])
+            ids << QString::number(id);
+        parts << QStringLiteral("lock%1=%2").arg(lock + 1).arg(ids.join(QLatin1Char(',')));
+    }
+    parts << QStringLiteral("webLogin=%1")
+                 .arg(rights.password.isEmpty() ? QStringLiteral("no") : QStringLiteral("yes"));
+    return parts.join(QLatin1Char(' '));
+}
+
+void AuditRecorder::record(const AuditEntry &entry) {
+    AuditLog::instance().record(entry);
+}
+
+void AuditRecorder::recordPasswordChange(LockwardenConnection *connection, int code,
+                                         quint64 request) {
+    if (code != 0 || request == 0) {
+        record(onSystem(AuditAction::passwordChange, connection)
+                   .withCode(code != 0 ? code : LW_RC_ABANDONED));
+        return;
+    }
+    LwTcpApi *api = connection->api();
+    // One answer per request: the connection ends itself when its request has ended.
+    auto connectionHolder = std::make_shared<QMetaObject::Connection>();
+    *connectionHolder = QObject::connect(
+        api, &LwTcpApi::requestEnded, api,
+        [connection, request, connectionHolder](quint64 ended, bool answered, int rc) {
+            if (ended != request)
+                return;
+            QObject::disconnect(*connectionHolder);
+            AuditEntry entry = onSystem(AuditAction::passwordChange, connection);
+            if (!answered || rc == LW_RC_NO_ANSWER)
+                entry.withOutcome(AuditAction::noAnswer);
+            else
+                entry
+                    .withOutcome(
+                        QString::fromLatin1(rc == 0 ? AuditAction::ok : AuditAction::rejected))
+                    .withCode(rc);
+            record(entry);
+        });
+}
