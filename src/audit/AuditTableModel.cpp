@@ -13,23 +13,28 @@ QList<AuditEntry> AuditTableModel::read(const QStringList &files, int *skipped) 
         QFile file(name);
         if (!file.open(QIODevice::ReadOnly))
             continue;
-        const QByteArray bytes = file.readAll();
-        qsizetype start = 0;
-        while (start < bytes.size()) {
-            qsizetype end = bytes.indexOf('\n', start);
-            if (end < 0)
-                end = bytes.size();
-            const QByteArrayView line(bytes.constData() + start, end - start);
-            if (std::optional<AuditEntry> entry = AuditEntry::fromLine(line))
-                entries.append(std::move(*entry));
-            else
-                ++unread;
-            start = end + 1;
-        }
+        unread += parse(file.readAll(), entries);
     }
     if (skipped)
         *skipped = unread;
     return entries;
+}
+
+int AuditTableModel::parse(const QByteArray &bytes, QList<AuditEntry> &entries) {
+    int unread = 0;
+    qsizetype start = 0;
+    while (start < bytes.size()) {
+        qsizetype end = bytes.indexOf('\n', start);
+        if (end < 0)
+            end = bytes.size();
+        const QByteArrayView line(bytes.constData() + start, end - start);
+        if (std::optional<AuditEntry> entry = AuditEntry::fromLine(line))
+            entries.append(std::move(*entry));
+        else
+            ++unread;
+        start = end + 1;
+    }
+    return unread;
 }
 
 void AuditTableModel::setEntries(QList<AuditEntry> entries, int skipped) {

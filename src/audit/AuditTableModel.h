@@ -31,6 +31,8 @@ public:
     // The entries of `files`, in order; `skipped` counts the lines that are no entry. Pure:
     // safe on any thread.
     static QList<AuditEntry> read(const QStringList &files, int *skipped = nullptr);
+    // The entries of one file's bytes, appended to `entries`; returns the lines that are none.
+    static int parse(const QByteArray &bytes, QList<AuditEntry> &entries);
     void setEntries(QList<AuditEntry> entries, int skipped = 0);
     // Replaces the entries with those of `files`.
     void load(const QStringList &files);

@@ -7,7 +7,7 @@
 namespace {
 
 // Checks the lines of one file's bytes after a line with hash `prev`; updates the verdict.
-void verifyBytes(const QByteArray &bytes, QByteArray &prev, AuditVerdict &verdict) {
+void verifyLines(const QByteArray &bytes, QByteArray &prev, AuditVerdict &verdict) {
     qint64 line = 0;
     qsizetype start = 0;
     while (start < bytes.size()) {
@@ -48,11 +48,21 @@ AuditVerdict AuditVerifier::verify(const QStringList &files) {
             verdict.problem = AuditVerdict::Unreadable;
             return verdict;
         }
-        verifyBytes(bytes, prev, verdict);
+        verifyLines(bytes, prev, verdict);
         if (!verdict.intact())
             return verdict;
     }
     verdict.lastHash = prev;
+    return verdict;
+}
+
+AuditVerdict AuditVerifier::verifyBytes(const QByteArray &bytes, const QString &file) {
+    AuditVerdict verdict;
+    verdict.file = file;
+    QByteArray prev = AuditChain::zeroHash();
+    verifyLines(bytes, prev, verdict);
+    if (verdict.intact())
+        verdict.lastHash = prev;
     return verdict;
 }
 

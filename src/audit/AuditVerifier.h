@@ -29,6 +29,8 @@ struct AuditVerdict {
 class AuditVerifier {
 public:
     static AuditVerdict verify(const QStringList &files);
+    // The same for the bytes of one file, named `file` in the verdict.
+    static AuditVerdict verifyBytes(const QByteArray &bytes, const QString &file = QString());
     // The report for auditors: "OK: N entries" (and the last hash on a second line), or
     // "BROKEN: FILE line N: reason".
     static QString report(const AuditVerdict &verdict);
