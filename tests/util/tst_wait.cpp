@@ -23,7 +23,7 @@ qint64 threadCpuMs() {
 // Runs `body` inside the application's own event loop, as the console's commands run, and
 // returns once it is done (or the application was told to quit).
 void insideMainLoop(const std::function<void()> &body) {
-    QTimer::singleShot(0, qApp, [&] {
+    QTimer::singleShot(0, QCoreApplication::instance(), [&] {
         body();
         QCoreApplication::exit(0);
     });
