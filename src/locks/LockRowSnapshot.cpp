@@ -71,9 +71,5 @@ QString LockRowSnapshot::offlineText(int state) {
 }
 
 QString LockRowSnapshot::memberText(const LockMember &m) {
-    // One pass over the pattern: a "%1" inside a name stays text.
-    const QString number = QString::number(m.persNumber);
-    if (m.firstName.isEmpty())
-        return QStringLiteral("%1 (%2)").arg(m.lastName, number);
-    return QStringLiteral("%1, %2 (%3)").arg(m.lastName, m.firstName, number);
+    return Utils::personText(m.lastName, m.firstName, m.persNumber);
 }

@@ -15,12 +15,7 @@ constexpr int RootRoleId = 1;
 } // namespace
 
 QString StaffTreeModel::memberText(const OrvalisMember &member) {
-    // One pass over the pattern: a "%1" inside a name stays text.
-    const QString number = QString::number(member.persNumber);
-    if (member.firstName.isEmpty()) {
-        return QStringLiteral("%1 (%2)").arg(member.lastName, number);
-    }
-    return QStringLiteral("%1, %2 (%3)").arg(member.lastName, member.firstName, number);
+    return Utils::personText(member.lastName, member.firstName, member.persNumber);
 }
 
 QList<StaffTreeNode> StaffTreeModel::build(const QList<OrvalisRole> &roles,

@@ -49,6 +49,14 @@ int Utils::scaledMs(qint64 ms) {
     return scaled < 1.0 ? 1 : static_cast<int>(scaled);
 }
 
+QString Utils::personText(const QString &lastName, const QString &firstName, qint64 persNumber) {
+    // One pass over the pattern: a "%1" inside a name stays text.
+    const QString number = QString::number(persNumber);
+    if (firstName.isEmpty())
+        return QStringLiteral("%1 (%2)").arg(lastName, number);
+    return QStringLiteral("%1, %2 (%3)").arg(lastName, firstName, number);
+}
+
 QString Utils::controllerVariantName(int code) {
     switch (code) {
     case 1:

@@ -20,6 +20,10 @@ public:
     // `ms` milliseconds of protocol time in real milliseconds (at least 1 for ms > 0).
     static int scaledMs(qint64 ms);
 
+    // How a person is shown in the tree: "Last, First (persNumber)", or "Last (persNumber)"
+    // without a first name. A "%1" inside a name stays text.
+    static QString personText(const QString &lastName, const QString &firstName, qint64 persNumber);
+
     // Name of the controller variant for a status block's dvVersion.
     static QString controllerVariantName(int code);
 

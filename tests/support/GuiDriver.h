@@ -9,8 +9,10 @@
 
 #include <QApplication>
 #include <QDialogButtonBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QTextDocument>
 #include <QTimer>
 #include <QTreeWidget>
 #include <QtTest>
@@ -113,6 +115,18 @@ inline QTreeWidgetItem *userGroup(const QTreeWidgetItem *lockRow) {
 // True once a lock system row shows its poll result (online with the status row, or offline).
 inline bool polled(const lwTreeWidgetItem *lockRow) {
     return lockRow->childCount() > 0 && !lockRow->isDisabled();
+}
+
+// The text a label shows: its text as it is, or for a text it renders as rich text (Qt's rule
+// for QLabel) what that markup displays.
+inline QString shownText(const QLabel *label) {
+    const bool rich = label->textFormat() == Qt::RichText ||
+                      (label->textFormat() == Qt::AutoText && Qt::mightBeRichText(label->text()));
+    if (!rich)
+        return label->text();
+    QTextDocument document;
+    document.setHtml(label->text());
+    return document.toPlainText();
 }
 
 } // namespace GuiDriver

@@ -24,6 +24,8 @@
 
 using namespace GuiDriver;
 
+using GuiDriver::shownText;
+
 namespace {
 
 constexpr int Online = 30000; // guard for the box coming online over loopback
@@ -37,18 +39,6 @@ QStringList pageLines(lwStudioMainForm *w) {
 }
 
 const QString serverName = QStringLiteral("Tresor <i>Süd</i>");
-
-// The text a label shows: its text as it is, or for a text it renders as rich text (Qt's rule
-// for QLabel) what that markup displays.
-QString shownText(const QLabel *label) {
-    const bool rich = label->textFormat() == Qt::RichText ||
-                      (label->textFormat() == Qt::AutoText && Qt::mightBeRichText(label->text()));
-    if (!rich)
-        return label->text();
-    QTextDocument document;
-    document.setHtml(label->text());
-    return document.toPlainText();
-}
 
 } // namespace
 

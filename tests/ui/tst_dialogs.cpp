@@ -7,6 +7,7 @@
 #include "ui/loginForm.h"
 #include "ui/lwMessageBox.h"
 
+#include "GuiDriver.h"
 #include "TestSupport.h"
 
 #include <QDesktopServices>
@@ -19,22 +20,12 @@
 #include <QTextDocument>
 #include <QtTest>
 
+using GuiDriver::shownText;
+
 namespace {
 
 QImage image(const QString &path) {
     return QPixmap(path).toImage();
-}
-
-// The text a label shows: its text as it is, or for a text it renders as rich text (Qt's rule
-// for QLabel) what that markup displays.
-QString shownText(const QLabel *label) {
-    const bool rich = label->textFormat() == Qt::RichText ||
-                      (label->textFormat() == Qt::AutoText && Qt::mightBeRichText(label->text()));
-    if (!rich)
-        return label->text();
-    QTextDocument document;
-    document.setHtml(label->text());
-    return document.toPlainText();
 }
 
 } // namespace
