@@ -441,7 +441,10 @@ bool measure(int systems) {
         return window.complete;
     }
     cpu = cpuTimes();
+    resetPeakMemory();
+    const qint64 baseKb = Bench::processStatus("VmRSS");
     const FleetResult manager = runManagerReference(sim);
+    const qint64 managerPeakKb = Bench::processStatus("VmHWM") - baseKb;
     const CpuTimes managerCpu = cpuTimes() - cpu;
     const int managerRequests = requestTotal(sim) - counted;
     counted += managerRequests;
@@ -500,6 +503,11 @@ bool measure(int systems) {
     Bench::row(QStringLiteral("1 · %1 systems: peak memory (VmHWM)").arg(Systems),
                QString::number(memoryMb, 'f', 1) + " MB", QString(), QString(),
                QStringLiteral("≤ %1 MB").arg(memoryGoal), memoryMb <= memoryGoal);
+    Bench::row(QStringLiteral("1 · %1 systems: memory the one-manager reference added at its peak "
+                              "(connections and rows as string lists)")
+                   .arg(Systems),
+               QString::number(double(managerPeakKb) / 1024, 'f', 1) + " MB", QString(), QString(),
+               QStringLiteral("informative"), true);
     Bench::row(QStringLiteral("1 · %1 systems: worst heartbeat gap while the fleet comes online")
                    .arg(Systems),
                Bench::ms(window.worstLateMs), QString(), QString(), QStringLiteral("≤ 100 ms"),

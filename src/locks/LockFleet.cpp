@@ -97,6 +97,11 @@ theLwConnection *LockFleet::add(const QString &hostSpec) {
         std::lock_guard locker(changes->mutex);
         changes->connections.push_back(connection);
     });
+    // A change made before the listener was there is taken in as well.
+    if (record->connection->status()->changed.load()) {
+        std::lock_guard locker(m_changes->mutex);
+        m_changes->connections.push_back(connection);
+    }
     m_systems.append(record);
     m_byConnection.insert(connection, record);
     touch(record, steadyMs());

@@ -12,6 +12,7 @@
 #include <QLabel>
 #include <QStatusBar>
 #include <QSystemTrayIcon>
+#include <QTimer>
 
 namespace {
 
@@ -41,7 +42,17 @@ FleetHealthView::FleetHealthView(lwStudioMainForm &window)
     connect(m_notifications, &QAction::toggled, this,
             [](bool on) { Configurations::instance().setNotificationsEnabled(on); });
 
-    connect(m_health, &FleetHealth::countsChanged, this, &FleetHealthView::showCounts);
+    // Once per turn of the event loop, however many systems changed in it: a fleet of
+    // thousands coming online would otherwise lay out the label thousands of times.
+    connect(m_health, &FleetHealth::countsChanged, this, [this] {
+        if (m_countsDue)
+            return;
+        m_countsDue = true;
+        QTimer::singleShot(0, this, [this] {
+            m_countsDue = false;
+            showCounts();
+        });
+    });
     connect(m_health, &FleetHealth::notice, this, &FleetHealthView::showNotice);
     showCounts();
 }

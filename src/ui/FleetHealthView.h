@@ -50,4 +50,5 @@ private:
     QAction *m_notifications;
     QSystemTrayIcon *m_tray = nullptr;
     int m_filter = -1; // a FleetHealth::Category, or -1 for none
+    bool m_countsDue = false;
 };

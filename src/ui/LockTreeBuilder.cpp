@@ -10,8 +10,17 @@
 
 namespace {
 
-const QColor darkRed(128, 0, 0, 255);
-const QColor darkGreen(0, 128, 0, 255);
+// One brush per colour, shared by every row that uses it (a brush made per row allocates its
+// own data: megabytes across a fleet's lock users).
+const QBrush &darkRed() {
+    static const QBrush brush(QColor(128, 0, 0, 255));
+    return brush;
+}
+
+const QBrush &darkGreen() {
+    static const QBrush brush(QColor(0, 128, 0, 255));
+    return brush;
+}
 
 // One icon object per image, shared by every row that shows it: a QIcon built from a file name
 // decodes its own copy of the image (16 kB for the clock), which across a fleet's lock users
@@ -33,7 +42,7 @@ lwTreeWidgetItem *userRow(LockwardenConnection *connection, lwTreeWidgetItem *lo
     item->lockItem = lockRow;
     item->setText(0, user.text);
     if (user.inControllerList)
-        item->setForeground(0, QBrush(darkRed));
+        item->setForeground(0, darkRed());
     if (user.remoteRelease)
         item->setIcon(0, sharedIcon(QStringLiteral(":/time.png")));
     return item;
@@ -62,7 +71,7 @@ void LockTreeBuilder::apply(lwTreeWidgetItem *row, LockwardenConnection *connect
         auto *status = new lwTreeWidgetItem;
         status->kind = lwTreeWidgetItem::KindRoot;
         status->setText(0, snap.statusText);
-        status->setForeground(0, QBrush(darkRed));
+        status->setForeground(0, darkRed());
         children.append(status);
     } else {
         row->kind = lwTreeWidgetItem::KindLockOnline;
@@ -75,7 +84,7 @@ void LockTreeBuilder::apply(lwTreeWidgetItem *row, LockwardenConnection *connect
         status->connection = connection;
         status->lockItem = row;
         status->setText(0, snap.statusText);
-        status->setForeground(0, QBrush(darkGreen));
+        status->setForeground(0, darkGreen());
         children.append(status);
         row->setIcon(0, sharedIcon(QStringLiteral(":/ok.png")));
 

@@ -22,6 +22,7 @@ namespace {
 
 // Start-up and control guards: generous, they only stop a broken run from hanging.
 constexpr int StartTimeoutMs = 30000;
+constexpr int StartMsPerBox = 100;
 constexpr int ControlTimeoutMs = 10000;
 
 QString simProgram() {
@@ -139,7 +140,8 @@ bool LockboxSim::launch(const QStringList &baseArguments) {
 
     QList<Box> boxes;
     QByteArray pending;
-    const QDeadlineTimer deadline(StartTimeoutMs);
+    // Every box fills a database of its own first: a large fleet needs longer.
+    const QDeadlineTimer deadline(StartTimeoutMs + StartMsPerBox * options_.boxes);
     for (;;) {
         if (!process_->canReadLine() && !process_->waitForReadyRead(deadline.remainingTime())) {
             error_ = QStringLiteral("lockbox-sim did not get ready (see its messages above)");

@@ -50,7 +50,7 @@ private slots:
         QVERIFY(counts);
         QTRY_COMPARE(FleetHealth::countsText(w->healthView->health().counts()),
                      QString::fromUtf8("3 Schlösser · 2 online · 1 offline"));
-        QVERIFY(counts->text().contains(QStringLiteral("href=\"offline\"")));
+        QTRY_VERIFY(counts->text().contains(QStringLiteral("href=\"offline\"")));
 
         // Only the offline system; the same link again, and Escape, show all.
         emit counts->linkActivated(QStringLiteral("offline"));
