@@ -122,7 +122,7 @@ MemberDistribution::menuEntries(LockFleet &fleet, const lwTreeWidgetItem *staffR
             continue;
         }
         entries.append({QStringLiteral("--> %1").arg(status->serverName()),
-                        !record->item->isDisabled(), false, record});
+                        !(record->item && record->item->isDisabled()), false, record});
     }
     return entries;
 }
