@@ -224,3 +224,13 @@ void Configurations::setNotificationsEnabled(bool enabled) {
     std::lock_guard locker(m_mutex);
     m_settings->setValue(QStringLiteral("notifications"), enabled);
 }
+
+QString Configurations::language() const {
+    std::lock_guard locker(m_mutex);
+    return m_settings->value(QStringLiteral("language")).toString();
+}
+
+void Configurations::setLanguage(const QString &language) {
+    std::lock_guard locker(m_mutex);
+    m_settings->setValue(QStringLiteral("language"), language);
+}

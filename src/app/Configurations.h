@@ -74,6 +74,11 @@ public:
     bool notificationsEnabled() const;
     void setNotificationsEnabled(bool enabled);
 
+    // The language of the user interface: "de", "en", or empty to follow the system locale
+    // (Language::choose). It is read once at start-up.
+    QString language() const;
+    void setLanguage(const QString &language);
+
     QSettings &settings() { return *m_settings; }
 
 private:

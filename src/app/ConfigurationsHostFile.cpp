@@ -5,18 +5,23 @@
 #include "locks/LockListFile.h"
 #include "ui/FileDialogs.h"
 
+#include <QCoreApplication>
 #include <QFile>
 #include <QSaveFile>
 
 namespace {
 
-const QString caption = QStringLiteral("IP Listendatei");
+// The title of the lock list file dialogs, in the language of the user interface.
+QString caption() {
+    return QCoreApplication::translate("Configurations", "IP Listendatei");
+}
+
 const QString filter = QStringLiteral("*.csv");
 
 } // namespace
 
 QString Configurations::saveHostFile(QWidget *parent, const QStringList &hosts) {
-    const QString name = FileDialogs::saveFileName(parent, caption, loadHostDirectory(), filter);
+    const QString name = FileDialogs::saveFileName(parent, caption(), loadHostDirectory(), filter);
     if (name.isEmpty())
         return QString();
     if (const std::optional<QString> dir = LockListFile::directoryOf(name))
@@ -28,8 +33,9 @@ QString Configurations::saveHostFile(QWidget *parent, const QStringList &hosts) 
     QSaveFile file(name);
     if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit()) {
         file.cancelWriting();
-        FileDialogs::question(parent, caption,
-                              QStringLiteral("Die Datei konnte nicht gespeichert werden"),
+        FileDialogs::question(parent, caption(),
+                              QCoreApplication::translate(
+                                  "Configurations", "Die Datei konnte nicht gespeichert werden"),
                               QMessageBox::Cancel);
         return QString();
     }
@@ -37,7 +43,7 @@ QString Configurations::saveHostFile(QWidget *parent, const QStringList &hosts) 
 }
 
 QStringList Configurations::loadHostFile(QWidget *parent) {
-    const QString name = FileDialogs::openFileName(parent, caption, loadHostDirectory(), filter);
+    const QString name = FileDialogs::openFileName(parent, caption(), loadHostDirectory(), filter);
     if (name.isEmpty())
         return {};
     if (const std::optional<QString> dir = LockListFile::directoryOf(name))
@@ -45,9 +51,10 @@ QStringList Configurations::loadHostFile(QWidget *parent) {
 
     QFile file(name);
     if (!file.open(QIODevice::ReadOnly)) {
-        FileDialogs::question(parent, caption,
-                              QStringLiteral("Die Datei konnte nicht gelesen werden"),
-                              QMessageBox::Cancel);
+        FileDialogs::question(
+            parent, caption(),
+            QCoreApplication::translate("Configurations", "Die Datei konnte nicht gelesen werden"),
+            QMessageBox::Cancel);
         return {};
     }
     // Piece by piece, so that a large file is never held in memory at once.

@@ -12,6 +12,8 @@
 #include "lwStudioMainForm.h"
 #include "util/Wait.h"
 
+#include <QCoreApplication>
+
 void MemberDeletion::deleteSelected(lwStudioMainForm &window) {
     if (!window.selectedConnection)
         return;
@@ -44,7 +46,9 @@ void MemberDeletion::deactivateLockUser(lwStudioMainForm &window, lwTreeWidgetIt
     const int memberDbId = row->id;
     const qint64 persNumber = row->persNumber;
     const int lockUser = row->lockUser;
-    lwMessageBox box(header, QStringLiteral("Soll der Schlossbenutzer wirklich gelöscht werden?"),
+    lwMessageBox box(header,
+                     QCoreApplication::translate(
+                         "MemberDeletion", "Soll der Schlossbenutzer wirklich gelöscht werden?"),
                      lwMessageBox::IconQuestion, lwMessageBox::ButtonsOkCancel);
     box.exec();
     if (box.result() != 1 || !connection || Wait::quitting())
@@ -60,7 +64,7 @@ void MemberDeletion::deactivateLockUser(lwStudioMainForm &window, lwTreeWidgetIt
     lwTreeWidgetItem *lockRow = record->item;
     const QString rowText = lockRow->text(0);
     lockRow->setDisabled(true);
-    lockRow->setText(0, rowText + QStringLiteral(" - Arbeite..."));
+    lockRow->setText(0, rowText + QCoreApplication::translate("MemberDeletion", " - Arbeite..."));
     const int code = connection->api()->deactivateMember(memberDbId);
     AuditRecorder::record(AuditRecorder::onSystem(AuditAction::lockUserDelete, connection)
                               .withPerson(persNumber, lockUser)

@@ -14,6 +14,7 @@
 #include "util/Wait.h"
 
 #include <QAction>
+#include <QCoreApplication>
 #include <QIcon>
 #include <QMenu>
 
@@ -61,11 +62,13 @@ void MemberDistribution::copyToLock(lwStudioMainForm &window, const LockMember &
     const LockMember sameId = api->memberById(copy.id);
     if (sameId.id > 0) {
         if (sameId.active) {
-            lwMessageBox box(server,
-                             QStringLiteral("Es existiert bereits %1, %2 (%3) auf dem Schloss. "
+            lwMessageBox box(
+                server,
+                QCoreApplication::translate("MemberDistribution",
+                                            "Es existiert bereits %1, %2 (%3) auf dem Schloss. "
                                             "Daten überschreiben?")
-                                 .arg(copy.lastName, copy.firstName, persNumber),
-                             lwMessageBox::IconAlert, lwMessageBox::ButtonsOkCancel);
+                    .arg(copy.lastName, copy.firstName, persNumber),
+                lwMessageBox::IconAlert, lwMessageBox::ButtonsOkCancel);
             box.exec();
             // The lock system may have been removed while the question was open.
             if (box.result() != 1 || Wait::quitting() || !window.connections.contains(record)) {
@@ -78,12 +81,14 @@ void MemberDistribution::copyToLock(lwStudioMainForm &window, const LockMember &
         const LockMember samePersNumber = api->memberByPersNumber(copy.persNumber);
         if (samePersNumber.id > 0 && samePersNumber.id != copy.id) {
             if (samePersNumber.active) {
-                lwMessageBox box(server,
-                                 QStringLiteral("Es existiert bereits anderer Mitarbeiter als %1, "
+                lwMessageBox box(
+                    server,
+                    QCoreApplication::translate("MemberDistribution",
+                                                "Es existiert bereits anderer Mitarbeiter als %1, "
                                                 "%2 (%3) mit der selben Personalnummer auf dem "
                                                 "Schloss.")
-                                     .arg(copy.lastName, copy.firstName, persNumber),
-                                 lwMessageBox::IconAlert, lwMessageBox::ButtonsCancel);
+                        .arg(copy.lastName, copy.firstName, persNumber),
+                    lwMessageBox::IconAlert, lwMessageBox::ButtonsCancel);
                 box.exec();
                 lockRow->setDisabled(false);
                 return;
@@ -116,7 +121,8 @@ MemberDistribution::menuEntries(const lwStudioMainForm &window, const lwTreeWidg
     entries.append({QStringLiteral("%1, %2").arg(staffRow->lastName, staffRow->firstName), false,
                     false, nullptr});
     entries.append(
-        {QStringLiteral("an alle Schlösser verteilen"), !window.distributing, true, nullptr});
+        {QCoreApplication::translate("MemberDistribution", "an alle Schlösser verteilen"),
+         !window.distributing, true, nullptr});
     for (theLwConnection *record : window.connections) {
         LwLockStatus *status = record->connection->status();
         if (!status->ready()) {
@@ -146,8 +152,9 @@ void MemberDistribution::choose(lwStudioMainForm &window, lwTreeWidgetItem *staf
     }
     window.distributing = true;
     const QString persNumber = QString::number(staff.persNumber);
-    lwMessageBox box(QStringLiteral("Mitarbeiter Speichern"),
-                     QStringLiteral("%1, %2 (%3) an alle Schlösser übertragen?")
+    lwMessageBox box(QCoreApplication::translate("MemberDistribution", "Mitarbeiter Speichern"),
+                     QCoreApplication::translate("MemberDistribution",
+                                                 "%1, %2 (%3) an alle Schlösser übertragen?")
                          .arg(staff.lastName, staff.firstName, persNumber),
                      lwMessageBox::IconAlert, lwMessageBox::ButtonsOkCancel);
     box.exec();

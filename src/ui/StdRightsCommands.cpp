@@ -16,12 +16,13 @@
 #include <QDeadlineTimer>
 #include <QToolButton>
 
+#include <QCoreApplication>
 #include <algorithm>
 
 namespace {
 
 QString workingSuffix() {
-    return QStringLiteral(" - Arbeite...");
+    return QCoreApplication::translate("StdRightsCommands", " - Arbeite...");
 }
 
 void markWorking(lwTreeWidgetItem *row) {
