@@ -6,11 +6,20 @@
 
 #include <QActionGroup>
 #include <QMenu>
+#include <QMenuBar>
+#include <QToolButton>
 
-LanguageMenu::LanguageMenu(QMenu *helpMenu, QWidget *window) : QObject(window) {
-    // Named in both languages, so that it is found whichever one is shown.
-    QMenu *menu = helpMenu->addMenu(QStringLiteral("Sprache / Language"));
-    menu->menuAction()->setObjectName(QStringLiteral("actionSprache"));
+LanguageMenu::LanguageMenu(QMenuBar *menuBar, QWidget *window) : QObject(window) {
+    // Named in both languages, so that it is found whichever one is shown. It sits in the menu
+    // bar's corner, beside the menus of the window.
+    auto *button = new QToolButton(menuBar);
+    button->setObjectName(QStringLiteral("toolButtonSprache"));
+    button->setText(QStringLiteral("Sprache / Language"));
+    button->setAutoRaise(true);
+    button->setPopupMode(QToolButton::InstantPopup);
+    auto *menu = new QMenu(button);
+    button->setMenu(menu);
+    menuBar->setCornerWidget(button, Qt::TopRightCorner);
     auto *group = new QActionGroup(menu);
     const struct {
         const char *code;

@@ -154,7 +154,7 @@ lwStudioMainForm::lwStudioMainForm(QApplication *app)
     rootItem->setIcon(0, QIcon(QStringLiteral(":/safe.png")));
     ui->mainTree->addTopLevelItem(rootItem);
     healthView = new FleetHealthView(*this);
-    new LanguageMenu(ui->menu, this);
+    new LanguageMenu(ui->menubar, this);
     showLockSettings(nullptr);
 
     {

@@ -32,6 +32,7 @@
 #include <QFile>
 #include <QGroupBox>
 #include <QMenu>
+#include <QMenuBar>
 #include <QPlainTextEdit>
 #include <QRegularExpression>
 #include <QSet>
@@ -508,6 +509,9 @@ void TestEnglish::exportDocument() {
 }
 
 void TestEnglish::languageMenu() {
+    // At the right end of the menu bar, named in both languages.
+    QCOMPARE(part<QMenuBar>(m_window.get(), "menubar")->cornerWidget(Qt::TopRightCorner),
+             part<QToolButton>(m_window.get(), "toolButtonSprache"));
     auto *german = part<QAction>(m_window.get(), "actionSpracheDeutsch");
     auto *english = part<QAction>(m_window.get(), "actionSpracheEnglish");
     QVERIFY(english->isChecked());
