@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds and runs every test suite:
-#   0. every C++ file formatted as .clang-format says (scripts/check-format),
+#   0. every C++ file formatted as .clang-format says (scripts/check-format), and the English
+#      translation complete with no German text outside tr() (scripts/check-translations),
 #   1. the whole suite built with AddressSanitizer + UndefinedBehaviorSanitizer,
 #   2. the concurrency suites built with ThreadSanitizer,
 #   3. the hardened Release build: hardening, unit suites, installing and the .deb
@@ -14,6 +15,9 @@ cd "$(dirname "$0")"
 
 echo "== Formatting"
 scripts/check-format
+
+echo "== Translations"
+scripts/check-translations
 
 jobs=$(nproc)
 export QT_QPA_PLATFORM=offscreen

@@ -19,9 +19,9 @@ CommandLine::CommandLine()
         "CommandLine", "Lockwarden Studio: Konsole für vernetzte Hochsicherheitsschlösser."));
     m_parser.addOption(m_verifyAudit);
     m_parser.addPositionalArgument(
-        QStringLiteral("DATEI"),
+        QCoreApplication::translate("CommandLine", "DATEI"),
         QCoreApplication::translate("CommandLine", "Protokolldateien für --verify-audit."),
-        QStringLiteral("[DATEI…]"));
+        QCoreApplication::translate("CommandLine", "[DATEI…]"));
 }
 
 bool CommandLine::needsWindow(const QStringList &arguments) {

@@ -33,6 +33,7 @@ const SettingInfo settingTable[] = {
     {Configurations::LoadHostDirectory, "loadHostDirectory", QString()},
     {Configurations::OrvalisAuth, "orvalisAuth", QStringLiteral("tqwzrkmJdLoX")},
     {Configurations::Notifications, "notifications", true},
+    {Configurations::UiLanguage, "language", QString()},
 };
 static_assert(std::size(settingTable) == Configurations::SettingCount);
 
@@ -253,4 +254,12 @@ bool Configurations::notificationsEnabled() const {
 
 void Configurations::setNotificationsEnabled(bool enabled) {
     setValue(Notifications, enabled);
+}
+
+QString Configurations::language() const {
+    return value(UiLanguage).toString();
+}
+
+void Configurations::setLanguage(const QString &language) {
+    setValue(UiLanguage, language);
 }

@@ -67,6 +67,11 @@ public:
     bool notificationsEnabled() const;
     void setNotificationsEnabled(bool enabled);
 
+    // The language of the user interface: "de", "en", or empty to follow the system locale
+    // (Language::choose). It is read once at start-up.
+    QString language() const;
+    void setLanguage(const QString &language);
+
     QSettings &settings() { return *m_settings; }
 
     // The single-valued settings; their keys and defaults are kept in one table.
@@ -80,6 +85,7 @@ public:
         LoadHostDirectory,
         OrvalisAuth,
         Notifications,
+        UiLanguage,
         SettingCount
     };
     static QString keyOf(Setting setting);

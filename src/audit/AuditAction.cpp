@@ -2,6 +2,7 @@
 
 #include "api/LwConstants.h"
 
+#include <QCoreApplication>
 #include <QHash>
 
 namespace {
@@ -12,47 +13,48 @@ struct Word {
 };
 
 constexpr Word actionWords[] = {
-    {AuditAction::consoleLogin, "Anmeldung der Konsole"},
-    {AuditAction::loginChange, "Login ändern"},
-    {AuditAction::loginAs, "Anmelden als..."},
-    {AuditAction::passwordChange, "neues Passwort"},
-    {AuditAction::remoteRelease, "Fernfreigabe"},
-    {AuditAction::remoteReleaseAll, "Fernfreigabe bei allen Schlössern"},
-    {AuditAction::lockUserDelete, "Schlossbenutzer löschen"},
-    {AuditAction::lockSystemDelete, "Schloss löschen"},
-    {AuditAction::memberDistribute, "Mitarbeiter verteilen"},
-    {AuditAction::stdRightsSave, "Standardrechte gespeichert"},
-    {AuditAction::unify, "Änderungen übernehmen"},
-    {AuditAction::unifyAll, "Geräteliste aktualisieren"},
-    {AuditAction::certificateTrust, "Zertifikat vertrauen"},
-    {AuditAction::lockSystemAdd, "Lockwarden hinzufügen"},
-    {AuditAction::lockListLoad, "Geräteliste laden"},
-    {AuditAction::lockListSave, "Geräteliste speichern"},
-    {AuditAction::lockListDelete, "Geräteliste löschen"},
-    {AuditAction::exportWritten, "Export"},
-    {AuditAction::auditExport, "Export des Protokolls"},
-    {AuditAction::staffLoad, "Orvalis System laden"},
-    {AuditAction::auditFailure, "Protokoll nicht schreibbar"},
+    {AuditAction::consoleLogin, QT_TRANSLATE_NOOP("AuditAction", "Anmeldung der Konsole")},
+    {AuditAction::loginChange, QT_TRANSLATE_NOOP("AuditAction", "Login ändern")},
+    {AuditAction::loginAs, QT_TRANSLATE_NOOP("AuditAction", "Anmelden als...")},
+    {AuditAction::passwordChange, QT_TRANSLATE_NOOP("AuditAction", "neues Passwort")},
+    {AuditAction::remoteRelease, QT_TRANSLATE_NOOP("AuditAction", "Fernfreigabe")},
+    {AuditAction::remoteReleaseAll,
+     QT_TRANSLATE_NOOP("AuditAction", "Fernfreigabe bei allen Schlössern")},
+    {AuditAction::lockUserDelete, QT_TRANSLATE_NOOP("AuditAction", "Schlossbenutzer löschen")},
+    {AuditAction::lockSystemDelete, QT_TRANSLATE_NOOP("AuditAction", "Schloss löschen")},
+    {AuditAction::memberDistribute, QT_TRANSLATE_NOOP("AuditAction", "Mitarbeiter verteilen")},
+    {AuditAction::stdRightsSave, QT_TRANSLATE_NOOP("AuditAction", "Standardrechte gespeichert")},
+    {AuditAction::unify, QT_TRANSLATE_NOOP("AuditAction", "Änderungen übernehmen")},
+    {AuditAction::unifyAll, QT_TRANSLATE_NOOP("AuditAction", "Geräteliste aktualisieren")},
+    {AuditAction::certificateTrust, QT_TRANSLATE_NOOP("AuditAction", "Zertifikat vertrauen")},
+    {AuditAction::lockSystemAdd, QT_TRANSLATE_NOOP("AuditAction", "Lockwarden hinzufügen")},
+    {AuditAction::lockListLoad, QT_TRANSLATE_NOOP("AuditAction", "Geräteliste laden")},
+    {AuditAction::lockListSave, QT_TRANSLATE_NOOP("AuditAction", "Geräteliste speichern")},
+    {AuditAction::lockListDelete, QT_TRANSLATE_NOOP("AuditAction", "Geräteliste löschen")},
+    {AuditAction::exportWritten, QT_TRANSLATE_NOOP("AuditAction", "Export")},
+    {AuditAction::auditExport, QT_TRANSLATE_NOOP("AuditAction", "Export des Protokolls")},
+    {AuditAction::staffLoad, QT_TRANSLATE_NOOP("AuditAction", "Orvalis System laden")},
+    {AuditAction::auditFailure, QT_TRANSLATE_NOOP("AuditAction", "Protokoll nicht schreibbar")},
 };
 
 constexpr Word outcomeWords[] = {
-    {AuditAction::ok, "erfolgreich"},
-    {AuditAction::failed, "fehlgeschlagen"},
-    {AuditAction::busy, "Schloss beschäftigt"},
-    {AuditAction::rejected, "abgelehnt"},
-    {AuditAction::noAnswer, "keine Antwort"},
-    {AuditAction::abandoned, "abgebrochen"},
-    {AuditAction::started, "gestartet"},
-    {AuditAction::inserted, "neu angelegt"},
-    {AuditAction::updated, "aktualisiert"},
-    {AuditAction::unknownPerson, "Mitarbeiter unbekannt"},
-    {AuditAction::noRight, "kein Fernfreigabe-Recht"},
+    {AuditAction::ok, QT_TRANSLATE_NOOP("AuditAction", "erfolgreich")},
+    {AuditAction::failed, QT_TRANSLATE_NOOP("AuditAction", "fehlgeschlagen")},
+    {AuditAction::busy, QT_TRANSLATE_NOOP("AuditAction", "Schloss beschäftigt")},
+    {AuditAction::rejected, QT_TRANSLATE_NOOP("AuditAction", "abgelehnt")},
+    {AuditAction::noAnswer, QT_TRANSLATE_NOOP("AuditAction", "keine Antwort")},
+    {AuditAction::abandoned, QT_TRANSLATE_NOOP("AuditAction", "abgebrochen")},
+    {AuditAction::started, QT_TRANSLATE_NOOP("AuditAction", "gestartet")},
+    {AuditAction::inserted, QT_TRANSLATE_NOOP("AuditAction", "neu angelegt")},
+    {AuditAction::updated, QT_TRANSLATE_NOOP("AuditAction", "aktualisiert")},
+    {AuditAction::unknownPerson, QT_TRANSLATE_NOOP("AuditAction", "Mitarbeiter unbekannt")},
+    {AuditAction::noRight, QT_TRANSLATE_NOOP("AuditAction", "kein Fernfreigabe-Recht")},
 };
 
 template <size_t N> QString lookUp(const Word (&words)[N], const QString &key) {
     for (const Word &word : words) {
         if (key == QLatin1String(word.key))
-            return QString::fromUtf8(word.label);
+            return QCoreApplication::translate("AuditAction", word.label);
     }
     return key;
 }

@@ -4,7 +4,8 @@
 #include <QStringList>
 
 // The words of the console's audit trail: the action and outcome keys written into the file
-// (never translated, they are part of the file format) and the German labels the viewer shows.
+// (never translated, they are part of the file format) and the labels the viewer shows, in the
+// language of the user interface.
 class AuditAction {
 public:
     // Actions.
@@ -46,7 +47,7 @@ public:
 
     // Every action key, in the order the viewer offers them.
     static QStringList actions();
-    // The German label of an action or outcome key; an unknown key is shown as it is.
+    // The label of an action or outcome key; an unknown key is shown as it is.
     static QString label(const QString &action);
     static QString outcomeLabel(const QString &outcome);
     // The outcome of a lock API result code: 0 ok, the console's own codes by name, any other

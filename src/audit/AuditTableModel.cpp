@@ -53,25 +53,25 @@ void AuditTableModel::load(const QStringList &files) {
 QString AuditTableModel::columnTitle(int column) {
     switch (column) {
     case Time:
-        return QStringLiteral("Zeit");
+        return tr("Zeit");
     case ConsoleUser:
-        return QStringLiteral("Konsole");
+        return tr("Konsole");
     case OsUser:
-        return QStringLiteral("Benutzer");
+        return tr("Benutzer");
     case Action:
-        return QStringLiteral("Aktion");
+        return tr("Aktion");
     case System:
-        return QStringLiteral("System");
+        return tr("System");
     case Server:
-        return QStringLiteral("Servername");
+        return tr("Servername");
     case PersNumber:
-        return QStringLiteral("Personalnummer");
+        return tr("Personalnummer");
     case LockUser:
-        return QStringLiteral("Schlossbenutzer");
+        return tr("Schlossbenutzer");
     case Outcome:
-        return QStringLiteral("Ergebnis");
+        return tr("Ergebnis");
     case Detail:
-        return QStringLiteral("Details");
+        return tr("Details");
     default:
         return QString();
     }

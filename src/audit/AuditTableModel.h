@@ -40,7 +40,8 @@ public:
     // Lines of the files that are no entry.
     int skippedLines() const { return m_skipped; }
 
-    // The cell text of an entry: local time, German labels, numbers in decimal (0: empty).
+    // The cell text of an entry: local time, labels in the language of the user interface,
+    // numbers in decimal (0: empty).
     static QString text(const AuditEntry &entry, int column);
     static QString columnTitle(int column);
 

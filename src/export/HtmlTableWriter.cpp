@@ -1,5 +1,7 @@
 #include "HtmlTableWriter.h"
 
+#include <QCoreApplication>
+
 namespace {
 
 QString rowColour(const InfoTable &table, qsizetype row) {
@@ -15,7 +17,8 @@ QString cellContent(const InfoCell &cell) {
     case InfoCell::Html:
         return cell.text;
     case InfoCell::YesNo:
-        return cell.value != 0 ? QStringLiteral("Ja") : QStringLiteral("Nein");
+        return cell.value != 0 ? QCoreApplication::translate("InfoCell", "Ja")
+                               : QCoreApplication::translate("InfoCell", "Nein");
     default:
         // Names and texts come from the locks: never let them form markup.
         return cell.text.toHtmlEscaped();

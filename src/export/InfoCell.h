@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QCoreApplication>
 #include <QString>
 
 // One cell of an InfoTable. Its kind decides which field holds the content: text for text and
@@ -57,7 +58,8 @@ struct InfoCell {
         case Number:
             return QString::number(value);
         case YesNo:
-            return value != 0 ? QStringLiteral("Ja") : QStringLiteral("Nein");
+            return value != 0 ? QCoreApplication::translate("InfoCell", "Ja")
+                              : QCoreApplication::translate("InfoCell", "Nein");
         default:
             return text;
         }

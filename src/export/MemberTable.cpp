@@ -2,6 +2,8 @@
 
 #include "api/LockMember.h"
 
+#include <QCoreApplication>
+
 #include <algorithm>
 
 namespace {
@@ -15,9 +17,13 @@ struct RightName {
     const char *name;
 };
 const RightName summaryRights[] = {
-    {2, "Code"},           {3, "Chipkarte"},       {5, "2 aus x"},
-    {7, "ohne Zeitverz."}, {8, "2 Augen Öffnung"}, {9, "EMA"},
-    {10, "Fernfreigabe"},
+    {2, QT_TRANSLATE_NOOP("MemberTable", "Code")},
+    {3, QT_TRANSLATE_NOOP("MemberTable", "Chipkarte")},
+    {5, QT_TRANSLATE_NOOP("MemberTable", "2 aus x")},
+    {7, QT_TRANSLATE_NOOP("MemberTable", "ohne Zeitverz.")},
+    {8, QT_TRANSLATE_NOOP("MemberTable", "2 Augen Öffnung")},
+    {9, QT_TRANSLATE_NOOP("MemberTable", "EMA")},
+    {10, QT_TRANSLATE_NOOP("MemberTable", "Fernfreigabe")},
 };
 
 } // namespace
@@ -31,7 +37,7 @@ QString MemberTable::rightsSummary(const LockMember &member, int lock) {
         parts << QStringLiteral("Admin");
     for (const RightName &right : summaryRights) {
         if (rights.contains(right.id))
-            parts << QString::fromUtf8(right.name);
+            parts << QCoreApplication::translate("MemberTable", right.name);
     }
     return parts.join(QStringLiteral(", "));
 }

@@ -6,6 +6,8 @@
 #include "locks/LockwardenConnection.h"
 #include "util/Utils.h"
 
+#include <QCoreApplication>
+
 ExportLockSnapshot OverviewDocument::snapshot(const LockwardenConnection &connection) {
     ExportLockSnapshot snap;
     snap.status = connection.status()->values();
@@ -17,7 +19,8 @@ ExportLockSnapshot OverviewDocument::snapshot(const LockwardenConnection &connec
 InfoTable OverviewDocument::titleTable() {
     InfoTable table;
     table.backgroundColour = QStringLiteral("#ffffff");
-    InfoCell title = InfoCell::textCell(QStringLiteral("Lockwarden Export"));
+    InfoCell title =
+        InfoCell::textCell(QCoreApplication::translate("OverviewDocument", "Lockwarden Export"));
     title.fontSize = 6;
     table.appendRow({title});
     return table;
@@ -27,8 +30,12 @@ InfoTable OverviewDocument::overviewTable(const QList<ExportLockSnapshot> &syste
     InfoTable table;
     table.backgroundColour = QStringLiteral("#ffffff");
     QList<InfoCell> header;
-    for (const char *title : {"Bezeichnung", "Host", "Schlösser", "Version", "Denvaro", "RA-Vor"})
-        header << InfoCell::textCell(QString::fromUtf8(title));
+    for (const char *title : {QT_TRANSLATE_NOOP("OverviewDocument", "Bezeichnung"),
+                              QT_TRANSLATE_NOOP("OverviewDocument", "Host"),
+                              QT_TRANSLATE_NOOP("OverviewDocument", "Schlösser"),
+                              QT_TRANSLATE_NOOP("OverviewDocument", "Version"), "Denvaro",
+                              QT_TRANSLATE_NOOP("OverviewDocument", "RA-Vor")})
+        header << InfoCell::textCell(QCoreApplication::translate("OverviewDocument", title));
     table.appendRow(header);
     table.headerRow = true;
     table.alternateRows = true;

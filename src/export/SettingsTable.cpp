@@ -6,6 +6,7 @@
 #include "locks/LockwardenConnection.h"
 #include "util/Utils.h"
 
+#include <QCoreApplication>
 #include <QStandardItem>
 #include <QStandardItemModel>
 
@@ -21,29 +22,45 @@ struct RecordRow {
 };
 
 const RecordRow recordRows[] = {
-    {"Parallel Code", Offset::parallelCode, InfoCell::YesNo},
-    {"4-Augen Öffnung", Offset::dualOpen, InfoCell::YesNo},
-    {"4-Augen Konfiguration", Offset::dualConf, InfoCell::YesNo},
-    {"Vorgegebene Reihenfolge der Schlösser", Offset::forcedSeq, InfoCell::YesNo},
-    {"Automatische Verschließen", Offset::autoLock, InfoCell::YesNo},
-    {"Schließen benötigt Code-Eingabe", Offset::codeLock, InfoCell::YesNo},
-    {"Zeitverzögerung Schloss 1", Offset::openDelay + 0, InfoCell::Number},
-    {"Zeitverzögerung Schloss 2", Offset::openDelay + 1, InfoCell::Number},
-    {"Zeitverzögerung Schloss 3", Offset::openDelay + 2, InfoCell::Number},
-    {"Freigabezeit Schloss 1", Offset::releaseTime + 0, InfoCell::Number},
-    {"Freigabezeit Schloss 2", Offset::releaseTime + 1, InfoCell::Number},
-    {"Freigabezeit Schloss 3", Offset::releaseTime + 2, InfoCell::Number},
-    {"Stiller Alarm", Offset::silentAlarm, InfoCell::YesNo},
-    {"Alarmverzögerung", Offset::alarmDelay, InfoCell::Number},
-    {"TwinAlarm", Offset::twinAlarm, InfoCell::YesNo},
-    {"Scharfschaltungscode", Offset::BASarmCode, InfoCell::YesNo},
-    {"Zwei Benutzergruppen", Offset::wtu, InfoCell::YesNo},
-    {"zweite Benutzergruppe ab", Offset::boundryUsergrp2, InfoCell::Number},
-    {"Benutzer aus einer Gruppe", Offset::singleGroup, InfoCell::YesNo},
-    {"Benutzer aus untersch. Gruppen", Offset::dualGroup, InfoCell::YesNo},
-    {"Code Eingabe mit Pfeiltasten", Offset::codeMenu, InfoCell::YesNo},
-    {"Keine Trivialcodes", Offset::trivialCheck, InfoCell::YesNo},
-    {"Personalnummern", Offset::personnelNum, InfoCell::YesNo},
+    {QT_TRANSLATE_NOOP("SettingsTable", "Parallel Code"), Offset::parallelCode, InfoCell::YesNo},
+    {QT_TRANSLATE_NOOP("SettingsTable", "4-Augen Öffnung"), Offset::dualOpen, InfoCell::YesNo},
+    {QT_TRANSLATE_NOOP("SettingsTable", "4-Augen Konfiguration"), Offset::dualConf,
+     InfoCell::YesNo},
+    {QT_TRANSLATE_NOOP("SettingsTable", "Vorgegebene Reihenfolge der Schlösser"), Offset::forcedSeq,
+     InfoCell::YesNo},
+    {QT_TRANSLATE_NOOP("SettingsTable", "Automatische Verschließen"), Offset::autoLock,
+     InfoCell::YesNo},
+    {QT_TRANSLATE_NOOP("SettingsTable", "Schließen benötigt Code-Eingabe"), Offset::codeLock,
+     InfoCell::YesNo},
+    {QT_TRANSLATE_NOOP("SettingsTable", "Zeitverzögerung Schloss 1"), Offset::openDelay + 0,
+     InfoCell::Number},
+    {QT_TRANSLATE_NOOP("SettingsTable", "Zeitverzögerung Schloss 2"), Offset::openDelay + 1,
+     InfoCell::Number},
+    {QT_TRANSLATE_NOOP("SettingsTable", "Zeitverzögerung Schloss 3"), Offset::openDelay + 2,
+     InfoCell::Number},
+    {QT_TRANSLATE_NOOP("SettingsTable", "Freigabezeit Schloss 1"), Offset::releaseTime + 0,
+     InfoCell::Number},
+    {QT_TRANSLATE_NOOP("SettingsTable", "Freigabezeit Schloss 2"), Offset::releaseTime + 1,
+     InfoCell::Number},
+    {QT_TRANSLATE_NOOP("SettingsTable", "Freigabezeit Schloss 3"), Offset::releaseTime + 2,
+     InfoCell::Number},
+    {QT_TRANSLATE_NOOP("SettingsTable", "Stiller Alarm"), Offset::silentAlarm, InfoCell::YesNo},
+    {QT_TRANSLATE_NOOP("SettingsTable", "Alarmverzögerung"), Offset::alarmDelay, InfoCell::Number},
+    {QT_TRANSLATE_NOOP("SettingsTable", "TwinAlarm"), Offset::twinAlarm, InfoCell::YesNo},
+    {QT_TRANSLATE_NOOP("SettingsTable", "Scharfschaltungscode"), Offset::BASarmCode,
+     InfoCell::YesNo},
+    {QT_TRANSLATE_NOOP("SettingsTable", "Zwei Benutzergruppen"), Offset::wtu, InfoCell::YesNo},
+    {QT_TRANSLATE_NOOP("SettingsTable", "zweite Benutzergruppe ab"), Offset::boundryUsergrp2,
+     InfoCell::Number},
+    {QT_TRANSLATE_NOOP("SettingsTable", "Benutzer aus einer Gruppe"), Offset::singleGroup,
+     InfoCell::YesNo},
+    {QT_TRANSLATE_NOOP("SettingsTable", "Benutzer aus untersch. Gruppen"), Offset::dualGroup,
+     InfoCell::YesNo},
+    {QT_TRANSLATE_NOOP("SettingsTable", "Code Eingabe mit Pfeiltasten"), Offset::codeMenu,
+     InfoCell::YesNo},
+    {QT_TRANSLATE_NOOP("SettingsTable", "Keine Trivialcodes"), Offset::trivialCheck,
+     InfoCell::YesNo},
+    {QT_TRANSLATE_NOOP("SettingsTable", "Personalnummern"), Offset::personnelNum, InfoCell::YesNo},
 };
 
 QList<InfoCell> row(const QString &label, const InfoCell &value) {
@@ -57,29 +74,31 @@ InfoTable buildSettingsTable(const LwStatusValues &status, const DvSysConfStruct
     table.backgroundColour = QStringLiteral("#ffffff");
     table.borderWidth = 0;
     table.widthPercent = 0;
-    table.appendRow({InfoCell::textCell(QStringLiteral("Einstellung")),
-                     InfoCell::textCell(QStringLiteral("Wert"))});
+    table.appendRow(
+        {InfoCell::textCell(QCoreApplication::translate("SettingsTable", "Einstellung")),
+         InfoCell::textCell(QCoreApplication::translate("SettingsTable", "Wert"))});
     table.headerRow = true;
     table.alternateRows = true;
 
-    table.appendRow(
-        row(QStringLiteral("Schlossbezeichnung"), InfoCell::externalTextCell(status.serverName)));
-    table.appendRow(
-        row(QStringLiteral("Software Version"), InfoCell::externalTextCell(status.version)));
+    table.appendRow(row(QCoreApplication::translate("SettingsTable", "Schlossbezeichnung"),
+                        InfoCell::externalTextCell(status.serverName)));
+    table.appendRow(row(QCoreApplication::translate("SettingsTable", "Software Version"),
+                        InfoCell::externalTextCell(status.version)));
     table.appendRow(row(QStringLiteral("Denvaro"),
                         InfoCell::textCell(Utils::controllerVariantName(status.dvVersion))));
-    table.appendRow(
-        row(QStringLiteral("RA-Vor Version"), InfoCell::numberCell(status.ipboxVersion)));
-    table.appendRow(row(QStringLiteral("Schlösser"), InfoCell::numberCell(status.numberOfLocks)));
-    table.appendRow(row(QStringLiteral("Display Text"),
+    table.appendRow(row(QCoreApplication::translate("SettingsTable", "RA-Vor Version"),
+                        InfoCell::numberCell(status.ipboxVersion)));
+    table.appendRow(row(QCoreApplication::translate("SettingsTable", "Schlösser"),
+                        InfoCell::numberCell(status.numberOfLocks)));
+    table.appendRow(row(QCoreApplication::translate("SettingsTable", "Display Text"),
                         InfoCell::externalTextCell(QString::fromUtf8(record.systemLineText()))));
 
     // The record also has a second arm-code flag; it is shown once, as "Scharfschaltungscode".
     for (const RecordRow &setting : recordRows) {
         const int byte = record.at(setting.offset);
-        table.appendRow(row(QString::fromUtf8(setting.label), setting.type == InfoCell::YesNo
-                                                                  ? InfoCell::yesNoCell(byte)
-                                                                  : InfoCell::numberCell(byte)));
+        table.appendRow(row(QCoreApplication::translate("SettingsTable", setting.label),
+                            setting.type == InfoCell::YesNo ? InfoCell::yesNoCell(byte)
+                                                            : InfoCell::numberCell(byte)));
     }
     return table;
 }

@@ -1,5 +1,6 @@
 #include "CertificateDetails.h"
 
+#include <QCoreApplication>
 #include <QCryptographicHash>
 #include <QDateTime>
 #include <QStringList>
@@ -19,7 +20,8 @@ QString names(const QSslCertificate &certificate, bool subject) {
                 parts.append(v);
         }
     }
-    return parts.isEmpty() ? QStringLiteral("(unbekannt)") : parts.join(QStringLiteral(", "));
+    return parts.isEmpty() ? QCoreApplication::translate("CertificateDetails", "(unbekannt)")
+                           : parts.join(QStringLiteral(", "));
 }
 
 QString dateText(const QDateTime &time) {
@@ -44,15 +46,20 @@ QString CertificateDetails::fingerprintHtml(const QSslCertificate &certificate) 
 QString CertificateDetails::trustQuestion(const QString &host, int port,
                                           const QSslCertificate &certificate) {
     QString text;
-    text += QStringLiteral("Das Zertifikat von <b>%1:%2</b> ist nicht vertrauenswürdig.<br/>")
+    text += QCoreApplication::translate(
+                "CertificateDetails",
+                "Das Zertifikat von <b>%1:%2</b> ist nicht vertrauenswürdig.<br/>")
                 .arg(host.toHtmlEscaped(), QString::number(port));
-    text += QStringLiteral("<br/>Inhaber: %1").arg(names(certificate, true).toHtmlEscaped());
-    text += QStringLiteral("<br/>Aussteller: %1").arg(names(certificate, false).toHtmlEscaped());
-    text += QStringLiteral("<br/>Gültig vom %1 bis %2")
+    text += QCoreApplication::translate("CertificateDetails", "<br/>Inhaber: %1")
+                .arg(names(certificate, true).toHtmlEscaped());
+    text += QCoreApplication::translate("CertificateDetails", "<br/>Aussteller: %1")
+                .arg(names(certificate, false).toHtmlEscaped());
+    text += QCoreApplication::translate("CertificateDetails", "<br/>Gültig vom %1 bis %2")
                 .arg(dateText(certificate.effectiveDate()), dateText(certificate.expiryDate()));
     text += QStringLiteral("<br/>SHA-256:<br/><tt>%1</tt>").arg(fingerprintHtml(certificate));
-    text += QStringLiteral("<br/><br/>Vertrauen Sie dem Zertifikat nur, wenn der Fingerabdruck "
-                           "mit dem des Schlosses übereinstimmt. Soll dem Zertifikat "
-                           "vertraut werden?");
+    text += QCoreApplication::translate(
+        "CertificateDetails", "<br/><br/>Vertrauen Sie dem Zertifikat nur, wenn der Fingerabdruck "
+                              "mit dem des Schlosses übereinstimmt. Soll dem Zertifikat "
+                              "vertraut werden?");
     return text;
 }

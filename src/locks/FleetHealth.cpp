@@ -171,13 +171,13 @@ QString FleetHealth::countsText(const Counts &counts, bool links) {
                      : text;
     };
     QStringList parts;
-    parts << part(tr("%1 Schlösser").arg(counts.total), "all")
+    parts << part(tr("%n Schlösser", nullptr, counts.total), "all")
           << part(tr("%1 online").arg(counts.online), "online")
           << part(tr("%1 offline").arg(counts.offline), "offline");
     if (counts.refused != 0)
-        parts << part(tr("%1 Anmeldung abgelehnt").arg(counts.refused), "refused");
+        parts << part(tr("%n Anmeldung abgelehnt", nullptr, counts.refused), "refused");
     if (counts.certificate != 0)
-        parts << part(tr("%1 Zertifikat").arg(counts.certificate), "certificate");
+        parts << part(tr("%n Zertifikat", nullptr, counts.certificate), "certificate");
     return parts.join(QStringLiteral(" · "));
 }
 
@@ -198,8 +198,7 @@ void FleetHealth::flushNotices() {
     if (m_offline.size() == 1)
         lines << tr("Schloss offline: %1").arg(m_offline.first());
     else if (m_offline.size() > 1)
-        lines << tr("%1 Schlösser offline: %2")
-                     .arg(m_offline.size())
+        lines << tr("%n Schlösser offline: %1", nullptr, int(m_offline.size()))
                      .arg(m_offline.join(QStringLiteral(", ")));
     lines << m_otherLines;
     const QStringList keys = m_noticeKeys;

@@ -5,6 +5,7 @@
 
 #include <QCollator>
 
+#include <QCoreApplication>
 #include <algorithm>
 #include <vector>
 
@@ -18,7 +19,8 @@ LockRowSnapshot LockRowSnapshot::build(const LwStatusValues &status,
         snap.statusText = offlineText(status.state);
         return snap;
     }
-    snap.statusText = QStringLiteral("Online: %1").arg(status.login.userNumber);
+    snap.statusText =
+        QCoreApplication::translate("LockRowSnapshot", "Online: %1").arg(status.login.userNumber);
     snap.hasUserGroup = !members.isEmpty();
     snap.users.reserve(members.size());
     for (const LockMember &m : members) {
@@ -56,15 +58,15 @@ LockRowSnapshot LockRowSnapshot::build(const LwStatusValues &status,
 QString LockRowSnapshot::offlineText(int state) {
     switch (state) {
     case LW_STATE_WRONG_LOGIN:
-        return QStringLiteral("Falscher User / Passwort");
+        return QCoreApplication::translate("LockRowSnapshot", "Falscher User / Passwort");
     case LW_STATE_UPDATE_NEEDED:
-        return QStringLiteral("bitte Software aktualisieren");
+        return QCoreApplication::translate("LockRowSnapshot", "bitte Software aktualisieren");
     case LW_STATE_NO_PERMISSION:
-        return QStringLiteral("keine Berechtigung");
+        return QCoreApplication::translate("LockRowSnapshot", "keine Berechtigung");
     case LW_STATE_DUAL_CONTROL:
-        return QStringLiteral("4-Augen-Konfiguration aktiv!");
+        return QCoreApplication::translate("LockRowSnapshot", "4-Augen-Konfiguration aktiv!");
     case LW_STATE_CERT_UNTRUSTED:
-        return QStringLiteral("Zertifikat nicht vertrauenswürdig");
+        return QCoreApplication::translate("LockRowSnapshot", "Zertifikat nicht vertrauenswürdig");
     default:
         return QStringLiteral("Offline");
     }

@@ -4,6 +4,7 @@
 #include "lwMessageBox.h"
 #include "util/Utils.h"
 
+#include <QCoreApplication>
 #include <QStatusBar>
 
 AuditNotice::AuditNotice(AuditLog &log, QStatusBar *statusBar, QObject *parent)
@@ -19,26 +20,29 @@ AuditNotice::~AuditNotice() {
 }
 
 QString AuditNotice::headerText() {
-    return QStringLiteral("Konsolenprotokoll");
+    return QCoreApplication::translate("AuditNotice", "Konsolenprotokoll");
 }
 
 QString AuditNotice::failureText(const QString &reason) {
-    return QStringLiteral("Das Protokoll der Konsole kann nicht geschrieben werden (%1). Die "
-                          "Aktion wird trotzdem ausgeführt; ihre Einträge werden nachgetragen, "
-                          "sobald das Schreiben wieder möglich ist.")
+    return QCoreApplication::translate(
+               "AuditNotice", "Das Protokoll der Konsole kann nicht geschrieben werden (%1). Die "
+                              "Aktion wird trotzdem ausgeführt; ihre Einträge werden nachgetragen, "
+                              "sobald das Schreiben wieder möglich ist.")
         .arg(reason);
 }
 
 QString AuditNotice::statusText(const QString &reason) {
-    return QStringLiteral("Konsolenprotokoll kann nicht geschrieben werden: %1").arg(reason);
+    return QCoreApplication::translate("AuditNotice",
+                                       "Konsolenprotokoll kann nicht geschrieben werden: %1")
+        .arg(reason);
 }
 
 QString AuditNotice::recoveredText(int heldBack, int dropped) {
-    QString text = QStringLiteral("Konsolenprotokoll wird wieder geschrieben, %1 Einträge "
-                                  "nachgetragen")
-                       .arg(heldBack);
+    QString text = QCoreApplication::translate(
+        "AuditNotice", "Konsolenprotokoll wird wieder geschrieben, %n Einträge nachgetragen",
+        nullptr, heldBack);
     if (dropped > 0)
-        text += QStringLiteral(", %1 verloren").arg(dropped);
+        text += QCoreApplication::translate("AuditNotice", ", %n verloren", nullptr, dropped);
     return text;
 }
 

@@ -33,7 +33,7 @@ AuditViewer::AuditViewer(const QString &directory, QWidget *parent)
     ui->tableViewEntries->verticalHeader()->hide();
     ui->tableViewEntries->horizontalHeader()->setStretchLastSection(true);
 
-    ui->comboBoxAction->addItem(QStringLiteral("Alle Aktionen"), QString());
+    ui->comboBoxAction->addItem(tr("Alle Aktionen"), QString());
     for (const QString &action : AuditAction::actions())
         ui->comboBoxAction->addItem(AuditAction::label(action), action);
 
@@ -102,37 +102,33 @@ void AuditViewer::applyFilters() {
 
 void AuditViewer::showCount() {
     ui->labelCount->setText(
-        QStringLiteral("%1 von %2 Einträgen").arg(m_filter->rowCount()).arg(m_entries->rowCount()));
+        tr("%1 von %n Einträgen", nullptr, m_entries->rowCount()).arg(m_filter->rowCount()));
 }
 
 QString AuditViewer::checkText(const AuditVerdict &verdict) {
     if (verdict.intact())
-        return QStringLiteral("Protokoll unverändert");
+        return tr("Protokoll unverändert");
     const QString file = QFileInfo(verdict.file).fileName();
     if (verdict.problem == AuditVerdict::Unreadable)
-        return QStringLiteral("Kette unterbrochen: %1 ist nicht lesbar").arg(file);
+        return tr("Kette unterbrochen: %1 ist nicht lesbar").arg(file);
     QString reason;
     switch (verdict.problem) {
     case AuditVerdict::Malformed:
-        reason = QStringLiteral("kein Eintrag des Protokolls");
+        reason = tr("kein Eintrag des Protokolls");
         break;
     case AuditVerdict::Changed:
-        reason = QStringLiteral("Eintrag verändert");
+        reason = tr("Eintrag verändert");
         break;
     case AuditVerdict::Unlinked:
-        reason = verdict.line == 1
-                     ? QStringLiteral("schließt nicht an die vorige Datei an (Datei fehlt)")
-                     : QStringLiteral("folgt nicht auf die Zeile davor (Zeile entfernt, "
-                                      "verschoben oder eingefügt)");
+        reason = verdict.line == 1 ? tr("schließt nicht an die vorige Datei an (Datei fehlt)")
+                                   : tr("folgt nicht auf die Zeile davor (Zeile entfernt, "
+                                        "verschoben oder eingefügt)");
         break;
     default:
-        reason = QStringLiteral("Zeile abgeschnitten");
+        reason = tr("Zeile abgeschnitten");
         break;
     }
-    return QStringLiteral("Kette unterbrochen: %1, Zeile %2: %3")
-        .arg(file)
-        .arg(verdict.line)
-        .arg(reason);
+    return tr("Kette unterbrochen: %1, Zeile %2: %3").arg(file).arg(verdict.line).arg(reason);
 }
 
 void AuditViewer::checkChain() {
@@ -150,18 +146,16 @@ InfoTable AuditViewer::titleTable() const {
     title.fontSize = 4;
     table.appendRow({title});
     table.appendRow({InfoCell::textCell(
-        QStringLiteral("Zeitraum %1 bis %2, %3 Einträge")
+        tr("Zeitraum %1 bis %2, %n Einträge", nullptr, m_filter->rowCount())
             .arg(ui->dateEditFrom->date().toString(QStringLiteral("dd.MM.yyyy")),
-                 ui->dateEditTo->date().toString(QStringLiteral("dd.MM.yyyy")))
-            .arg(m_filter->rowCount()))});
+                 ui->dateEditTo->date().toString(QStringLiteral("dd.MM.yyyy"))))});
     return table;
 }
 
 void AuditViewer::exportTable() {
     const QString fileName = FileDialogs::saveFileName(
-        this, QStringLiteral("Protokoll exportieren"),
-        Configurations::instance().loadHostDirectory(),
-        QStringLiteral("PDF Datei (*.pdf);;HTML Datei (*.html);;CSV Datei (*.csv)"));
+        this, tr("Protokoll exportieren"), Configurations::instance().loadHostDirectory(),
+        tr("PDF Datei (*.pdf);;HTML Datei (*.html);;CSV Datei (*.csv)"));
     if (fileName.isEmpty())
         return;
     const int format = LockwardenOverviewPrinter::formatForFileName(fileName);
@@ -190,9 +184,9 @@ void AuditViewer::exportTable() {
             .withDetail(QStringLiteral("file=%1 format=%2 entries=%3")
                             .arg(fileName, QString::fromLatin1(formats[format]))
                             .arg(entries.rows.size() - 1)));
-    lwMessageBox done(QStringLiteral("Speichern"),
-                      written ? QStringLiteral("Die Datei wurde erfolgreich gespeichert")
-                              : QStringLiteral("Die Datei konnte leider nicht gespeichert werden"),
+    lwMessageBox done(tr("Speichern"),
+                      written ? tr("Die Datei wurde erfolgreich gespeichert")
+                              : tr("Die Datei konnte leider nicht gespeichert werden"),
                       written ? lwMessageBox::IconWorking : lwMessageBox::IconError,
                       written ? lwMessageBox::ButtonsOk : lwMessageBox::ButtonsCancel);
     done.exec();

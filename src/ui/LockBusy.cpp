@@ -6,12 +6,16 @@
 #include "lwMessageBox.h"
 #include "util/Wait.h"
 
+#include <QCoreApplication>
+
 QString LockBusy::busyText() {
-    return QStringLiteral("Das Schloss ist gerade beschäftigt. Bitte später erneut versuchen.");
+    return QCoreApplication::translate(
+        "LockBusy", "Das Schloss ist gerade beschäftigt. Bitte später erneut versuchen.");
 }
 
 QString LockBusy::goneText() {
-    return QStringLiteral("Der Schlossbenutzer ist auf dem Schloss nicht mehr vorhanden.");
+    return QCoreApplication::translate(
+        "LockBusy", "Der Schlossbenutzer ist auf dem Schloss nicht mehr vorhanden.");
 }
 
 void LockBusy::report(const LockwardenConnection *connection) {

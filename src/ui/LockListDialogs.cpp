@@ -4,12 +4,17 @@
 #include "app/Configurations.h"
 #include "locks/LockListFile.h"
 
+#include <QCoreApplication>
 #include <QFile>
 #include <QSaveFile>
 
 namespace {
 
-const QString caption = QStringLiteral("IP Listendatei");
+// The title of the lock list file dialogs, in the language of the user interface.
+QString caption() {
+    return QCoreApplication::translate("Configurations", "IP Listendatei");
+}
+
 const QString filter = QStringLiteral("*.csv");
 
 } // namespace
@@ -17,7 +22,7 @@ const QString filter = QStringLiteral("*.csv");
 QString LockListDialogs::saveHostFile(QWidget *parent, const QStringList &hosts) {
     Configurations &settings = Configurations::instance();
     const QString name =
-        FileDialogs::saveFileName(parent, caption, settings.loadHostDirectory(), filter);
+        FileDialogs::saveFileName(parent, caption(), settings.loadHostDirectory(), filter);
     if (name.isEmpty())
         return QString();
     if (const std::optional<QString> dir = LockListFile::directoryOf(name))
@@ -29,8 +34,9 @@ QString LockListDialogs::saveHostFile(QWidget *parent, const QStringList &hosts)
     QSaveFile file(name);
     if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit()) {
         file.cancelWriting();
-        FileDialogs::question(parent, caption,
-                              QStringLiteral("Die Datei konnte nicht gespeichert werden"),
+        FileDialogs::question(parent, caption(),
+                              QCoreApplication::translate(
+                                  "Configurations", "Die Datei konnte nicht gespeichert werden"),
                               QMessageBox::Cancel);
         return QString();
     }
@@ -40,7 +46,7 @@ QString LockListDialogs::saveHostFile(QWidget *parent, const QStringList &hosts)
 QStringList LockListDialogs::loadHostFile(QWidget *parent) {
     Configurations &settings = Configurations::instance();
     const QString name =
-        FileDialogs::openFileName(parent, caption, settings.loadHostDirectory(), filter);
+        FileDialogs::openFileName(parent, caption(), settings.loadHostDirectory(), filter);
     if (name.isEmpty())
         return {};
     if (const std::optional<QString> dir = LockListFile::directoryOf(name))
@@ -48,9 +54,10 @@ QStringList LockListDialogs::loadHostFile(QWidget *parent) {
 
     QFile file(name);
     if (!file.open(QIODevice::ReadOnly)) {
-        FileDialogs::question(parent, caption,
-                              QStringLiteral("Die Datei konnte nicht gelesen werden"),
-                              QMessageBox::Cancel);
+        FileDialogs::question(
+            parent, caption(),
+            QCoreApplication::translate("Configurations", "Die Datei konnte nicht gelesen werden"),
+            QMessageBox::Cancel);
         return {};
     }
     // Piece by piece, so that a large file is never held in memory at once.

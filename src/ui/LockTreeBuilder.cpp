@@ -4,6 +4,7 @@
 
 #include <QBrush>
 #include <QColor>
+#include <QCoreApplication>
 #include <QHash>
 #include <QIcon>
 #include <QTreeWidget>
@@ -93,7 +94,7 @@ void LockTreeBuilder::apply(lwTreeWidgetItem *row, LockwardenConnection *connect
             group->kind = lwTreeWidgetItem::KindLockOnline;
             group->connection = connection;
             group->lockItem = row;
-            group->setText(0, QStringLiteral("Benutzer"));
+            group->setText(0, QCoreApplication::translate("LockTreeBuilder", "Benutzer"));
             // The snapshot comes sorted (by the worker): the rows are only created here.
             users.reserve(snap.users.size());
             for (const LockRowSnapshot::UserRow &u : snap.users)

@@ -18,6 +18,7 @@
 #include <QtConcurrent>
 
 #if defined(__GLIBC__)
+#include <QCoreApplication>
 #include <malloc.h>
 #endif
 
@@ -61,16 +62,20 @@ void LockwardenOverviewPrinter::exportLocks(QWidget *parentWidget,
 
     Configurations &settings = Configurations::instance();
     fileName = QFileDialog::getSaveFileName(
-        parent, QStringLiteral("Export Schlossinformationen"), settings.loadHostDirectory(),
-        QStringLiteral("PDF Datei (*.pdf);;HTML Datei (*.html);;CSV Datei (*.csv)"));
+        parent,
+        QCoreApplication::translate("LockwardenOverviewPrinter", "Export Schlossinformationen"),
+        settings.loadHostDirectory(),
+        QCoreApplication::translate("LockwardenOverviewPrinter",
+                                    "PDF Datei (*.pdf);;HTML Datei (*.html);;CSV Datei (*.csv)"));
     if (fileName.isEmpty())
         return;
     format = formatForFileName(fileName);
     settings.setLoadHostDirectory(directoryOf(fileName));
 
-    lwMessageBox progress(QStringLiteral("Bitte warten..."),
-                          QStringLiteral("Die Datei wird generiert"), lwMessageBox::IconWorking,
-                          lwMessageBox::ButtonsProgress);
+    lwMessageBox progress(
+        QCoreApplication::translate("LockwardenOverviewPrinter", "Bitte warten..."),
+        QCoreApplication::translate("LockwardenOverviewPrinter", "Die Datei wird generiert"),
+        lwMessageBox::IconWorking, lwMessageBox::ButtonsProgress);
     progress.show();
     if (parent)
         parent->setEnabled(false);
@@ -110,11 +115,14 @@ void LockwardenOverviewPrinter::exportLocks(QWidget *parentWidget,
                               .withDetail(QStringLiteral("file=%1 format=%2 systems=%3")
                                               .arg(fileName, QString::fromLatin1(formats[format]))
                                               .arg(connections.size())));
-    lwMessageBox done(QStringLiteral("Speichern"),
-                      ok ? QStringLiteral("Die Datei wurde erfolgreich gespeichert")
-                         : QStringLiteral("Die Datei konnte leider nicht gespeichert werden"),
-                      ok ? lwMessageBox::IconWorking : lwMessageBox::IconError,
-                      ok ? lwMessageBox::ButtonsOk : lwMessageBox::ButtonsCancel);
+    lwMessageBox done(
+        QCoreApplication::translate("LockwardenOverviewPrinter", "Speichern"),
+        ok ? QCoreApplication::translate("LockwardenOverviewPrinter",
+                                         "Die Datei wurde erfolgreich gespeichert")
+           : QCoreApplication::translate("LockwardenOverviewPrinter",
+                                         "Die Datei konnte leider nicht gespeichert werden"),
+        ok ? lwMessageBox::IconWorking : lwMessageBox::IconError,
+        ok ? lwMessageBox::ButtonsOk : lwMessageBox::ButtonsCancel);
     done.exec();
     if (parent)
         parent->setEnabled(true);

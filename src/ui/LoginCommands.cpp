@@ -13,11 +13,13 @@
 #include "lwMessageBox.h"
 #include "util/Wait.h"
 
+#include <QCoreApplication>
+
 namespace {
 
 void passwordMessage(const QString &message) {
-    lwMessageBox box(QStringLiteral("Passwort"), message, lwMessageBox::IconError,
-                     lwMessageBox::ButtonsCancel);
+    lwMessageBox box(QCoreApplication::translate("LoginCommands", "Passwort"), message,
+                     lwMessageBox::IconError, lwMessageBox::ButtonsCancel);
     box.exec();
 }
 
@@ -67,19 +69,26 @@ void LoginCommands::loginAs(LockFleet &fleet, const theLwConnection *selected) {
 
 QString LoginCommands::offlineQuestion(int offline) {
     const QString head =
-        offline == 1 ? QStringLiteral("1 Schloss ist nicht erreichbar. ")
-                     : QStringLiteral("Es sind %1 Schlösser nicht erreichbar. ").arg(offline);
-    return head + QStringLiteral("Sollen dennoch bei den übrigen das Passwort neu gesetzt werden?");
+        offline == 1
+            ? QCoreApplication::translate("LoginCommands", "1 Schloss ist nicht erreichbar. ")
+            : QCoreApplication::translate("LoginCommands",
+                                          "Es sind %1 Schlösser nicht erreichbar. ")
+                  .arg(offline);
+    return head +
+           QCoreApplication::translate(
+               "LoginCommands", "Sollen dennoch bei den übrigen das Passwort neu gesetzt werden?");
 }
 
 QString LoginCommands::passwordError(const QString &current, const QString &oldPassword,
                                      const QString &newPassword, const QString &repeated) {
     if (oldPassword != current)
-        return QStringLiteral("Falsches Passwort eingegeben");
+        return QCoreApplication::translate("LoginCommands", "Falsches Passwort eingegeben");
     if (newPassword.length() < minPasswordLength)
-        return QStringLiteral("Das neue Passwort ist zu kurz (min. 6 Zeichen)");
+        return QCoreApplication::translate("LoginCommands",
+                                           "Das neue Passwort ist zu kurz (min. 6 Zeichen)");
     if (repeated != newPassword)
-        return QStringLiteral("Die wiederholte Eingabe des neuen Passwortes unterscheidet sich.");
+        return QCoreApplication::translate(
+            "LoginCommands", "Die wiederholte Eingabe des neuen Passwortes unterscheidet sich.");
     return QString();
 }
 
@@ -90,12 +99,14 @@ void LoginCommands::changePassword(LockFleet &fleet) {
     for (const theLwConnection *record : std::as_const(fleet.systems()))
         ++(record->connection->status()->ready() ? online : offline);
     if (online == 0) {
-        passwordMessage(QStringLiteral("Es sind keine Schlössel online"));
+        passwordMessage(
+            QCoreApplication::translate("LoginCommands", "Es sind keine Schlössel online"));
         return;
     }
     if (offline > 0) {
-        lwMessageBox box(QStringLiteral("Passwort"), offlineQuestion(offline),
-                         lwMessageBox::IconAlert, lwMessageBox::ButtonsOkCancel);
+        lwMessageBox box(QCoreApplication::translate("LoginCommands", "Passwort"),
+                         offlineQuestion(offline), lwMessageBox::IconAlert,
+                         lwMessageBox::ButtonsOkCancel);
         box.exec();
         if (box.result() != 1)
             return;

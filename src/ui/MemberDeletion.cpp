@@ -11,6 +11,8 @@
 #include "ui/lwTreeWidgetItem.h"
 #include "util/Wait.h"
 
+#include <QCoreApplication>
+
 void MemberDeletion::deactivateLockUser(LockFleet &fleet, lwTreeWidgetItem *row) {
     // Copies: the rows may be rebuilt by a poll while the question is open or the lock works.
     const QString header = row->lastName + QStringLiteral(", ") + row->firstName;
@@ -18,7 +20,9 @@ void MemberDeletion::deactivateLockUser(LockFleet &fleet, lwTreeWidgetItem *row)
     const int memberDbId = row->id;
     const qint64 persNumber = row->persNumber;
     const int lockUser = row->lockUser;
-    lwMessageBox box(header, QStringLiteral("Soll der Schlossbenutzer wirklich gelöscht werden?"),
+    lwMessageBox box(header,
+                     QCoreApplication::translate(
+                         "MemberDeletion", "Soll der Schlossbenutzer wirklich gelöscht werden?"),
                      lwMessageBox::IconQuestion, lwMessageBox::ButtonsOkCancel);
     box.exec();
     if (box.result() != 1 || !connection || Wait::quitting())
@@ -34,7 +38,7 @@ void MemberDeletion::deactivateLockUser(LockFleet &fleet, lwTreeWidgetItem *row)
     lwTreeWidgetItem *lockRow = record->item;
     const QString rowText = lockRow->text(0);
     lockRow->setDisabled(true);
-    lockRow->setText(0, rowText + QStringLiteral(" - Arbeite..."));
+    lockRow->setText(0, rowText + QCoreApplication::translate("MemberDeletion", " - Arbeite..."));
     const int code = connection->api()->deactivateMember(memberDbId);
     AuditRecorder::record(AuditRecorder::onSystem(AuditAction::lockUserDelete, connection)
                               .withPerson(persNumber, lockUser)

@@ -14,6 +14,7 @@
 #include "util/Wait.h"
 
 #include <QAction>
+#include <QCoreApplication>
 #include <QIcon>
 #include <QMenu>
 
@@ -60,11 +61,13 @@ void MemberDistribution::copyToLock(LockFleet &fleet, const LockMember &staff,
     const LockMember sameId = api->memberById(copy.id);
     if (sameId.id > 0) {
         if (sameId.active) {
-            lwMessageBox box(server,
-                             QStringLiteral("Es existiert bereits %1, %2 (%3) auf dem Schloss. "
+            lwMessageBox box(
+                server,
+                QCoreApplication::translate("MemberDistribution",
+                                            "Es existiert bereits %1, %2 (%3) auf dem Schloss. "
                                             "Daten überschreiben?")
-                                 .arg(copy.lastName, copy.firstName, persNumber),
-                             lwMessageBox::IconAlert, lwMessageBox::ButtonsOkCancel);
+                    .arg(copy.lastName, copy.firstName, persNumber),
+                lwMessageBox::IconAlert, lwMessageBox::ButtonsOkCancel);
             box.exec();
             // The lock system may have been removed while the question was open.
             if (box.result() != 1 || Wait::quitting() || !fleet.contains(record)) {
@@ -77,12 +80,14 @@ void MemberDistribution::copyToLock(LockFleet &fleet, const LockMember &staff,
         const LockMember samePersNumber = api->memberByPersNumber(copy.persNumber);
         if (samePersNumber.id > 0 && samePersNumber.id != copy.id) {
             if (samePersNumber.active) {
-                lwMessageBox box(server,
-                                 QStringLiteral("Es existiert bereits anderer Mitarbeiter als %1, "
+                lwMessageBox box(
+                    server,
+                    QCoreApplication::translate("MemberDistribution",
+                                                "Es existiert bereits anderer Mitarbeiter als %1, "
                                                 "%2 (%3) mit der selben Personalnummer auf dem "
                                                 "Schloss.")
-                                     .arg(copy.lastName, copy.firstName, persNumber),
-                                 lwMessageBox::IconAlert, lwMessageBox::ButtonsCancel);
+                        .arg(copy.lastName, copy.firstName, persNumber),
+                    lwMessageBox::IconAlert, lwMessageBox::ButtonsCancel);
                 box.exec();
                 lockRow->setDisabled(false);
                 return;
@@ -115,7 +120,8 @@ MemberDistribution::menuEntries(LockFleet &fleet, const lwTreeWidgetItem *staffR
     entries.append({QStringLiteral("%1, %2").arg(staffRow->lastName, staffRow->firstName), false,
                     false, nullptr});
     entries.append(
-        {QStringLiteral("an alle Schlösser verteilen"), !fleet.distributing(), true, nullptr});
+        {QCoreApplication::translate("MemberDistribution", "an alle Schlösser verteilen"),
+         !fleet.distributing(), true, nullptr});
     for (theLwConnection *record : fleet.systems()) {
         LwLockStatus *status = record->connection->status();
         if (!status->ready()) {
@@ -145,8 +151,9 @@ void MemberDistribution::choose(LockFleet &fleet, lwTreeWidgetItem *staffRow,
     }
     fleet.distributing() = true;
     const QString persNumber = QString::number(staff.persNumber);
-    lwMessageBox box(QStringLiteral("Mitarbeiter Speichern"),
-                     QStringLiteral("%1, %2 (%3) an alle Schlösser übertragen?")
+    lwMessageBox box(QCoreApplication::translate("MemberDistribution", "Mitarbeiter Speichern"),
+                     QCoreApplication::translate("MemberDistribution",
+                                                 "%1, %2 (%3) an alle Schlösser übertragen?")
                          .arg(staff.lastName, staff.firstName, persNumber),
                      lwMessageBox::IconAlert, lwMessageBox::ButtonsOkCancel);
     box.exec();

@@ -11,10 +11,12 @@
 #include "ui/lwTreeWidgetItem.h"
 #include "util/Wait.h"
 
+#include <QCoreApplication>
+
 namespace {
 
 QString waitText() {
-    return QStringLiteral("Bitte warten...");
+    return QCoreApplication::translate("RemoteRelease", "Bitte warten...");
 }
 
 // The selected lock user row with its lock system, or null when the selection is none.
@@ -53,7 +55,9 @@ void reportOutcome(const QString &header, LockwardenConnection *connection, int 
     if (code != RemoteRelease::Released)
         reportFailure(header, code);
     else if (reportSuccess)
-        showMessage(header, QStringLiteral("Der Mitarbeiter wurde erfolgreich freigeschaltet"),
+        showMessage(header,
+                    QCoreApplication::translate("RemoteRelease",
+                                                "Der Mitarbeiter wurde erfolgreich freigeschaltet"),
                     lwMessageBox::IconTime, lwMessageBox::ButtonsOk);
 }
 
@@ -61,9 +65,12 @@ void reportOutcome(const QString &header, LockwardenConnection *connection, int 
 
 QString RemoteRelease::failureText(int code) {
     if (code == LockInUse)
-        return QStringLiteral("Bei dem Freischaltversuch ist ein Fehler aufgetreten! Das Schloss "
-                              "wird gerade verwendet.");
-    return QStringLiteral("Bei dem Freischaltversuch ist ein Fehler aufgetreten! (%1)").arg(code);
+        return QCoreApplication::translate(
+            "RemoteRelease", "Bei dem Freischaltversuch ist ein Fehler aufgetreten! Das Schloss "
+                             "wird gerade verwendet.");
+    return QCoreApplication::translate("RemoteRelease",
+                                       "Bei dem Freischaltversuch ist ein Fehler aufgetreten! (%1)")
+        .arg(code);
 }
 
 LockMember RemoteRelease::memberOf(const lwTreeWidgetItem &row) {
@@ -88,11 +95,13 @@ void RemoteRelease::releaseSelected(LockFleet &fleet, const lwTreeWidgetItem *se
     LockwardenConnection *connection = row->lockItem->connection;
     const QString header = member.lastName + QStringLiteral(", ") + member.firstName;
 
-    lwMessageBox question(header,
-                          QStringLiteral("Soll der Schlossbenutzer fuer das Schloss '") +
-                              connection->status()->serverName() +
-                              QStringLiteral("' einmalig freigeschaltet werden?"),
-                          lwMessageBox::IconQuestion, lwMessageBox::ButtonsYesNo);
+    lwMessageBox question(
+        header,
+        QCoreApplication::translate("RemoteRelease",
+                                    "Soll der Schlossbenutzer fuer das Schloss '%1' einmalig "
+                                    "freigeschaltet werden?")
+            .arg(connection->status()->serverName()),
+        lwMessageBox::IconQuestion, lwMessageBox::ButtonsYesNo);
     question.exec();
     if (question.result() != 1)
         return;
@@ -128,10 +137,13 @@ void RemoteRelease::releaseEverywhere(LockFleet &fleet, const lwTreeWidgetItem *
         offline += record->connection->status()->ready() ? 0 : 1;
     const QString ask =
         offline != 0
-            ? QStringLiteral("Achtung: Nicht alle Schlösser sind Online. Miterbeiter bei den "
-                             "übrigen trotzdem freischalten?")
-            : QStringLiteral("Soll der Schlossbenutzer fuer alle gelisteten Schlösser einmalig "
-                             "freigeschaltet werden?");
+            ? QCoreApplication::translate(
+                  "RemoteRelease", "Achtung: Nicht alle Schlösser sind Online. Miterbeiter bei den "
+                                   "übrigen trotzdem freischalten?")
+            : QCoreApplication::translate(
+                  "RemoteRelease",
+                  "Soll der Schlossbenutzer fuer alle gelisteten Schlösser einmalig "
+                  "freigeschaltet werden?");
     lwMessageBox question(header, ask, lwMessageBox::IconQuestion, lwMessageBox::ButtonsYesNo);
     question.exec();
     if (question.result() != 1)
@@ -160,7 +172,8 @@ void RemoteRelease::releaseEverywhere(LockFleet &fleet, const lwTreeWidgetItem *
                                       .withOutcome(AuditAction::unknownPerson));
             working.setVisible(false);
             showMessage(serverName,
-                        QStringLiteral("Auf dem Schloss existiert der Mitarbeiter nicht."),
+                        QCoreApplication::translate(
+                            "RemoteRelease", "Auf dem Schloss existiert der Mitarbeiter nicht."),
                         lwMessageBox::IconError, lwMessageBox::ButtonsCancel);
             continue;
         }
@@ -171,7 +184,8 @@ void RemoteRelease::releaseEverywhere(LockFleet &fleet, const lwTreeWidgetItem *
             working.setVisible(false);
             showMessage(
                 serverName,
-                QStringLiteral("Auf dem Schloss hat der Mitarbeiter kein Fernreigabe Recht."),
+                QCoreApplication::translate(
+                    "RemoteRelease", "Auf dem Schloss hat der Mitarbeiter kein Fernreigabe Recht."),
                 lwMessageBox::IconError, lwMessageBox::ButtonsCancel);
             continue;
         }

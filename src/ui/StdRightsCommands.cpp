@@ -15,12 +15,13 @@
 #include <QDeadlineTimer>
 #include <QWidget>
 
+#include <QCoreApplication>
 #include <algorithm>
 
 namespace {
 
 QString workingSuffix() {
-    return QStringLiteral(" - Arbeite...");
+    return QCoreApplication::translate("StdRightsCommands", " - Arbeite...");
 }
 
 void markWorking(lwTreeWidgetItem *row) {

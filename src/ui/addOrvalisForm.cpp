@@ -7,7 +7,7 @@
 
 addOrvalisForm::addOrvalisForm(QWidget *parent) : QDialog(parent), ui(new Ui::addOrvalis) {
     ui->setupUi(this);
-    ui->buttonBox->button(QDialogButtonBox::Cancel)->setText(QStringLiteral("Abbrechen"));
+    ui->buttonBox->button(QDialogButtonBox::Cancel)->setText(tr("Abbrechen"));
     ui->lineEdit->setText(Configurations::instance().orvalisHost());
     connect(ui->buttonBox, &QDialogButtonBox::accepted, this, &addOrvalisForm::accept);
     connect(ui->buttonBox, &QDialogButtonBox::rejected, this, &addOrvalisForm::reject);

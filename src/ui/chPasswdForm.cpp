@@ -10,11 +10,11 @@ chPasswdForm::chPasswdForm(qint64 userNumber) : ui(new Ui::chPasswdForm) {
     ui->frame->lower();
     ui->labelIcon->raise();
     ui->buttonBox->button(QDialogButtonBox::Ok)->setText(QStringLiteral("Ok"));
-    ui->buttonBox->button(QDialogButtonBox::Cancel)->setText(QStringLiteral("Abbrechen"));
+    ui->buttonBox->button(QDialogButtonBox::Cancel)->setText(tr("Abbrechen"));
     for (QLineEdit *field :
          {ui->lineEditOldPassword, ui->lineEditNewPassword, ui->lineEditNewPassword2})
         field->setEchoMode(QLineEdit::Password);
-    ui->labelUserid->setText(QStringLiteral("Benutzernummer: %1").arg(userNumber));
+    ui->labelUserid->setText(tr("Benutzernummer: %1").arg(userNumber));
     ui->lineEditOldPassword->setFocus();
 }
 

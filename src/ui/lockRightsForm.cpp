@@ -18,7 +18,7 @@ lockRightsForm::lockRightsForm(QWidget *parent)
     ui->frame->lower();
     ui->labelIcon->raise();
     ui->buttonBox->button(QDialogButtonBox::Ok)->setText(QStringLiteral("Ok"));
-    ui->buttonBox->button(QDialogButtonBox::Cancel)->setText(QStringLiteral("Abbrechen"));
+    ui->buttonBox->button(QDialogButtonBox::Cancel)->setText(tr("Abbrechen"));
     ui->webPasswordLineEdit->setEchoMode(QLineEdit::Password);
     m_boxes = {{
         {ui->pinCheckBox_1, ui->pinCheckBox_2, ui->pinCheckBox_3},
@@ -38,10 +38,10 @@ lockRightsForm::lockRightsForm(QWidget *parent)
 
 QString lockRightsForm::sessionOnlyText(int storeResult) {
     if (storeResult == StdPasswordStore::ResultSessionOnly)
-        return QStringLiteral("Kein Schlüsselbund erreichbar: das Passwort wird nur für diese "
-                              "Sitzung gespeichert.");
-    return QStringLiteral("Der Schlüsselbund hat das Passwort nicht angenommen: es wird nur für "
-                          "diese Sitzung gespeichert.");
+        return tr("Kein Schlüsselbund erreichbar: das Passwort wird nur für diese "
+                  "Sitzung gespeichert.");
+    return tr("Der Schlüsselbund hat das Passwort nicht angenommen: es wird nur für "
+              "diese Sitzung gespeichert.");
 }
 
 lockRightsForm::~lockRightsForm() {
@@ -88,14 +88,13 @@ void lockRightsForm::accept() {
                               .withDetail(AuditRecorder::rightsDetail(rights)));
     if (stored != StdPasswordStore::ResultOk && ui->labelSessionOnly->isHidden()) {
         // The password is kept for this session only and the dialog did not say so yet.
-        lwMessageBox box(QStringLiteral("Rechte"), sessionOnlyText(stored), lwMessageBox::IconError,
+        lwMessageBox box(tr("Rechte"), sessionOnlyText(stored), lwMessageBox::IconError,
                          lwMessageBox::ButtonsCancel);
         box.exec();
     }
     if (ui->webLoginCheckBox->isChecked() &&
         ui->webPasswordLineEdit->text().length() < minPasswordLength) {
-        lwMessageBox box(QStringLiteral("Rechte"),
-                         QStringLiteral("Das Passwort muss mindestens 6 Zeichen lang sein"),
+        lwMessageBox box(tr("Rechte"), tr("Das Passwort muss mindestens 6 Zeichen lang sein"),
                          lwMessageBox::IconError, lwMessageBox::ButtonsCancel);
         box.exec();
     }

@@ -13,7 +13,7 @@ loginForm::loginForm() : ui(new Ui::loginForm) {
     ui->frame->lower();
     ui->lineEditPassword->setEchoMode(QLineEdit::Password);
     ui->buttonBox->button(QDialogButtonBox::Ok)->setText(QStringLiteral("Ok"));
-    ui->buttonBox->button(QDialogButtonBox::Cancel)->setText(QStringLiteral("Abbrechen"));
+    ui->buttonBox->button(QDialogButtonBox::Cancel)->setText(tr("Abbrechen"));
     const qint64 lastId = Configurations::instance().lastLoginId();
     if (lastId > 0)
         ui->lineEditUserId->setText(QString::number(lastId));

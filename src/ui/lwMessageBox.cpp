@@ -49,16 +49,16 @@ lwMessageBox::lwMessageBox(const QString &header, const QString &message, int ic
     Q_ASSERT(box.size() == 2 && acceptButton && rejectButton);
     switch (buttons) {
     case ButtonsOk:
-        acceptButton->setText(QStringLiteral("OK"));
+        acceptButton->setText(tr("OK"));
         rejectButton->hide();
         break;
     case ButtonsOkCancel:
-        acceptButton->setText(QStringLiteral("OK"));
-        rejectButton->setText(QStringLiteral("Abbrechen"));
+        acceptButton->setText(tr("OK"));
+        rejectButton->setText(tr("Abbrechen"));
         break;
     case ButtonsCancel:
         // The single button accepts: pressing it gives result 1.
-        acceptButton->setText(QStringLiteral("Abbrechen"));
+        acceptButton->setText(tr("Abbrechen"));
         rejectButton->hide();
         break;
     case ButtonsNone:
@@ -67,8 +67,8 @@ lwMessageBox::lwMessageBox(const QString &header, const QString &message, int ic
         rejectButton->hide();
         break;
     case ButtonsYesNo:
-        acceptButton->setText(QStringLiteral("Ja"));
-        rejectButton->setText(QStringLiteral("Nein"));
+        acceptButton->setText(tr("Ja"));
+        rejectButton->setText(tr("Nein"));
         break;
     default:
         break;

@@ -34,6 +34,7 @@
 // Lock user administration commands.
 #include "BrowserLinks.h"
 #include "FleetHealthView.h"
+#include "LanguageMenu.h"
 #include "LockBusy.h"
 #include "LockListDialogs.h"
 #include "LoginCommands.h"
@@ -51,6 +52,7 @@
 #include <QStandardItemModel>
 #include <QTimer>
 
+#include <QCoreApplication>
 #include <algorithm>
 
 namespace {
@@ -123,8 +125,7 @@ lwStudioMainForm::lwStudioMainForm(QApplication *app)
     connectCommands();
     new AuditNotice(AuditLog::instance(), statusBar(), this);
 
-    setWindowTitle(
-        QStringLiteral("Lockwarden Studio Version %1").arg(QString::fromLatin1(LW_VERSION_TEXT)));
+    setWindowTitle(tr("Lockwarden Studio Version %1").arg(QString::fromLatin1(LW_VERSION_TEXT)));
     // Qt 6 decodes every 8-bit literal and byte buffer as UTF-8 already: nothing to install.
 
     rootItem = new lwTreeWidgetItem;
@@ -134,6 +135,7 @@ lwStudioMainForm::lwStudioMainForm(QApplication *app)
     ui->mainTree->addTopLevelItem(rootItem);
     healthView = new FleetHealthView(*this);
     connectFleet();
+    new LanguageMenu(ui->menubar, this);
     showLockSettings(nullptr);
 
     {
@@ -448,14 +450,16 @@ void lwStudioMainForm::showLockSystemMenu(const QPoint &globalPos) {
         const char *icon;
         void (lwStudioMainForm::*slot)();
     } entries[] = {
-        {"Im Browser öffnen", ":/browser.png", &lwStudioMainForm::contextOpenInBrowser},
-        {"Aktualisieren", ":/refresh.png", &lwStudioMainForm::contextReload},
-        {"Anmelden als...", ":/keys.png", &lwStudioMainForm::contextAnotherPassword},
-        {"Änderungen übernehmen", ":/ok.png", &lwStudioMainForm::contextUnify},
-        {"Löschen", ":/error.png", &lwStudioMainForm::contextDeleteLw},
-        {"Fernfreigabe", ":/time.png", &lwStudioMainForm::contextDoKF},
-        {"Fernfreigabe bei allen Schlössern", ":/time.png", &lwStudioMainForm::contextDoKFAll},
-        {"Zertifikat vertrauen...", ":/key.png", &lwStudioMainForm::contextTrustCertificate},
+        {QT_TR_NOOP("Im Browser öffnen"), ":/browser.png", &lwStudioMainForm::contextOpenInBrowser},
+        {QT_TR_NOOP("Aktualisieren"), ":/refresh.png", &lwStudioMainForm::contextReload},
+        {QT_TR_NOOP("Anmelden als..."), ":/keys.png", &lwStudioMainForm::contextAnotherPassword},
+        {QT_TR_NOOP("Änderungen übernehmen"), ":/ok.png", &lwStudioMainForm::contextUnify},
+        {QT_TR_NOOP("Löschen"), ":/error.png", &lwStudioMainForm::contextDeleteLw},
+        {QT_TR_NOOP("Fernfreigabe"), ":/time.png", &lwStudioMainForm::contextDoKF},
+        {QT_TR_NOOP("Fernfreigabe bei allen Schlössern"), ":/time.png",
+         &lwStudioMainForm::contextDoKFAll},
+        {QT_TR_NOOP("Zertifikat vertrauen..."), ":/key.png",
+         &lwStudioMainForm::contextTrustCertificate},
     };
     const bool needsRelease = selectedItem->kind == lwTreeWidgetItem::KindLockUser &&
                               selectedItem->lockItem && selectedItem->lockItem->connection &&
@@ -529,9 +533,9 @@ void lwStudioMainForm::closeEvent(QCloseEvent *event) {
 
 void lwStudioMainForm::closeProgram() {
     if (listChanged) {
-        lwMessageBox box(QStringLiteral("Beenden"),
-                         QStringLiteral("Die Lockwarden Liste wurde verändert. Soll die Liste "
-                                        "gespeichert werden?"),
+        lwMessageBox box(tr("Beenden"),
+                         tr("Die Lockwarden Liste wurde verändert. Soll die Liste "
+                            "gespeichert werden?"),
                          lwMessageBox::IconQuestion, lwMessageBox::ButtonsYesNo);
         box.exec();
         if (box.result() == 1)
@@ -539,8 +543,8 @@ void lwStudioMainForm::closeProgram() {
     }
     if (distributing) {
         setEnabled(false);
-        lwMessageBox box(QStringLiteral("Beenden"),
-                         QStringLiteral("Ein User wird noch global gespeichert. Trotzdem beenden?"),
+        lwMessageBox box(tr("Beenden"),
+                         tr("Ein User wird noch global gespeichert. Trotzdem beenden?"),
                          lwMessageBox::IconWorking, lwMessageBox::ButtonsYesNo);
         box.exec();
         if (box.result() != 1) {
@@ -563,8 +567,7 @@ void lwStudioMainForm::beginQuit() {
 }
 
 void lwStudioMainForm::deleteAll() {
-    lwMessageBox box(QStringLiteral("Löschen"),
-                     QStringLiteral("Sollen wirklich alle Verbindungen entfernt werden?"),
+    lwMessageBox box(tr("Löschen"), tr("Sollen wirklich alle Verbindungen entfernt werden?"),
                      lwMessageBox::IconQuestion, lwMessageBox::ButtonsOkCancel);
     box.exec();
     if (box.result() != 1)
@@ -613,7 +616,7 @@ void lwStudioMainForm::contextTrustCertificate() {
     if (certificate.isNull())
         return;
     const LwLoginData login = connection->status()->login();
-    lwMessageBox box(QStringLiteral("Zertifikat vertrauen"),
+    lwMessageBox box(tr("Zertifikat vertrauen"),
                      CertificateDetails::trustQuestion(login.host, login.port, certificate),
                      lwMessageBox::IconQuestion, lwMessageBox::ButtonsYesNo);
     box.setRichTextMessage();

@@ -1,8 +1,11 @@
 #include "app/CommandLine.h"
+#include "app/Configurations.h"
+#include "app/Language.h"
 #include "lwVersion.h"
 #include "ui/lwStudioMainForm.h"
 
 #include <QApplication>
+#include <QLocale>
 
 #include <sys/resource.h>
 
@@ -22,6 +25,11 @@ QStringList argumentList(int argc, char *argv[]) {
     return arguments;
 }
 
+void installLanguage(QCoreApplication &app) {
+    Language::install(app,
+                      Language::choose(Configurations::instance().language(), QLocale::system()));
+}
+
 } // namespace
 
 int main(int argc, char *argv[]) {
@@ -33,13 +41,20 @@ int main(int argc, char *argv[]) {
     // The desktop entry's name: desktops link the console's windows to lockwarden-studio.desktop.
     QGuiApplication::setDesktopFileName(QStringLiteral("lockwarden-studio"));
 
-    CommandLine commandLine;
-    if (!commandLine.needsWindow(argumentList(argc, argv))) {
+    // Its texts are read when it is built: the one that answers is built once the language is
+    // installed.
+    const bool needsWindow = CommandLine().needsWindow(argumentList(argc, argv));
+    if (!needsWindow) {
         QCoreApplication app(argc, argv);
+        installLanguage(app);
+        CommandLine commandLine;
         return commandLine.runWithoutWindow(app);
     }
 
     QApplication app(argc, argv);
+    // Every text of the window is translated when it is built: the language comes first.
+    installLanguage(app);
+    CommandLine commandLine;
     commandLine.process(app);
     lwStudioMainForm window(&app);
     if (window.startupCancelled())

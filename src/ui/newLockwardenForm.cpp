@@ -10,7 +10,7 @@ newLockwardenForm::newLockwardenForm(QWidget *parent)
     setWindowFlags(Qt::Dialog | Qt::FramelessWindowHint);
     setAttribute(Qt::WA_TranslucentBackground);
     ui->buttonBox->button(QDialogButtonBox::Ok)->setText(QStringLiteral("Ok"));
-    ui->buttonBox->button(QDialogButtonBox::Cancel)->setText(QStringLiteral("Abbrechen"));
+    ui->buttonBox->button(QDialogButtonBox::Cancel)->setText(tr("Abbrechen"));
     ui->lineEdit->setFocus();
 }
 

@@ -1,6 +1,7 @@
 #include "Utils.h"
 
 #include <QCollator>
+#include <QCoreApplication>
 #include <QLocale>
 
 #include <atomic>
@@ -68,7 +69,7 @@ QString Utils::controllerVariantName(int code) {
     case 4:
         return QStringLiteral("TY42");
     default:
-        return QStringLiteral("unbekannt");
+        return QCoreApplication::translate("Utils", "unbekannt");
     }
 }
 

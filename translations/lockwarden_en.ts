@@ -1,0 +1,1319 @@
+<?xml version="1.0" encoding="utf-8"?>
+<!DOCTYPE TS>
+<TS version="2.1" language="en" sourcelanguage="de">
+<context>
+    <name>AuditAction</name>
+    <message>
+        <source>Anmeldung der Konsole</source>
+        <translation>Console login</translation>
+    </message>
+    <message>
+        <source>Login ändern</source>
+        <translation>Change login</translation>
+    </message>
+    <message>
+        <source>Anmelden als...</source>
+        <translation>Log in as...</translation>
+    </message>
+    <message>
+        <source>neues Passwort</source>
+        <translation>New password</translation>
+    </message>
+    <message>
+        <source>Fernfreigabe</source>
+        <translation>Remote release</translation>
+    </message>
+    <message>
+        <source>Fernfreigabe bei allen Schlössern</source>
+        <translation>Remote release on all lock systems</translation>
+    </message>
+    <message>
+        <source>Schlossbenutzer löschen</source>
+        <translation>Delete lock user</translation>
+    </message>
+    <message>
+        <source>Schloss löschen</source>
+        <translation>Delete lock system</translation>
+    </message>
+    <message>
+        <source>Mitarbeiter verteilen</source>
+        <translation>Distribute staff member</translation>
+    </message>
+    <message>
+        <source>Standardrechte gespeichert</source>
+        <translation>Standard rights saved</translation>
+    </message>
+    <message>
+        <source>Änderungen übernehmen</source>
+        <translation>Apply changes</translation>
+    </message>
+    <message>
+        <source>Geräteliste aktualisieren</source>
+        <translation>Update device list</translation>
+    </message>
+    <message>
+        <source>Zertifikat vertrauen</source>
+        <translation>Trust certificate</translation>
+    </message>
+    <message>
+        <source>Lockwarden hinzufügen</source>
+        <translation>Add Lockwarden</translation>
+    </message>
+    <message>
+        <source>Geräteliste laden</source>
+        <translation>Load device list</translation>
+    </message>
+    <message>
+        <source>Geräteliste speichern</source>
+        <translation>Save device list</translation>
+    </message>
+    <message>
+        <source>Geräteliste löschen</source>
+        <translation>Delete device list</translation>
+    </message>
+    <message>
+        <source>Export</source>
+        <translation>Export</translation>
+    </message>
+    <message>
+        <source>Export des Protokolls</source>
+        <translation>Audit trail export</translation>
+    </message>
+    <message>
+        <source>Orvalis System laden</source>
+        <translation>Load Orvalis system</translation>
+    </message>
+    <message>
+        <source>Protokoll nicht schreibbar</source>
+        <translation>Audit trail not writable</translation>
+    </message>
+    <message>
+        <source>erfolgreich</source>
+        <translation>succeeded</translation>
+    </message>
+    <message>
+        <source>fehlgeschlagen</source>
+        <translation>failed</translation>
+    </message>
+    <message>
+        <source>Schloss beschäftigt</source>
+        <translation>lock system busy</translation>
+    </message>
+    <message>
+        <source>abgelehnt</source>
+        <translation>refused</translation>
+    </message>
+    <message>
+        <source>keine Antwort</source>
+        <translation>no answer</translation>
+    </message>
+    <message>
+        <source>abgebrochen</source>
+        <translation>abandoned</translation>
+    </message>
+    <message>
+        <source>gestartet</source>
+        <translation>started</translation>
+    </message>
+    <message>
+        <source>neu angelegt</source>
+        <translation>created</translation>
+    </message>
+    <message>
+        <source>aktualisiert</source>
+        <translation>updated</translation>
+    </message>
+    <message>
+        <source>Mitarbeiter unbekannt</source>
+        <translation>staff member unknown</translation>
+    </message>
+    <message>
+        <source>kein Fernfreigabe-Recht</source>
+        <translation>no remote release right</translation>
+    </message>
+</context>
+<context>
+    <name>AuditNotice</name>
+    <message>
+        <source>Konsolenprotokoll</source>
+        <translation>Console audit trail</translation>
+    </message>
+    <message>
+        <source>Das Protokoll der Konsole kann nicht geschrieben werden (%1). Die Aktion wird trotzdem ausgeführt; ihre Einträge werden nachgetragen, sobald das Schreiben wieder möglich ist.</source>
+        <translation>The console&apos;s audit trail cannot be written (%1). The action is carried out all the same; its entries are added as soon as writing is possible again.</translation>
+    </message>
+    <message>
+        <source>Konsolenprotokoll kann nicht geschrieben werden: %1</source>
+        <translation>Console audit trail cannot be written: %1</translation>
+    </message>
+    <message numerus="yes">
+        <source>Konsolenprotokoll wird wieder geschrieben, %n Einträge nachgetragen</source>
+        <translation>
+            <numerusform>Console audit trail is written again, %n entry added</numerusform>
+            <numerusform>Console audit trail is written again, %n entries added</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>, %n verloren</source>
+        <translation>
+            <numerusform>, %n lost</numerusform>
+            <numerusform>, %n lost</numerusform>
+        </translation>
+    </message>
+</context>
+<context>
+    <name>AuditTableModel</name>
+    <message>
+        <source>Zeit</source>
+        <translation>Time</translation>
+    </message>
+    <message>
+        <source>Konsole</source>
+        <translation>Console</translation>
+    </message>
+    <message>
+        <source>Benutzer</source>
+        <translation>User</translation>
+    </message>
+    <message>
+        <source>Aktion</source>
+        <translation>Action</translation>
+    </message>
+    <message>
+        <source>System</source>
+        <translation>System</translation>
+    </message>
+    <message>
+        <source>Servername</source>
+        <translation>Server name</translation>
+    </message>
+    <message>
+        <source>Personalnummer</source>
+        <translation>Personnel number</translation>
+    </message>
+    <message>
+        <source>Schlossbenutzer</source>
+        <translation>Lock user</translation>
+    </message>
+    <message>
+        <source>Ergebnis</source>
+        <translation>Outcome</translation>
+    </message>
+    <message>
+        <source>Details</source>
+        <translation>Details</translation>
+    </message>
+</context>
+<context>
+    <name>AuditViewer</name>
+    <message>
+        <source>Protokoll der Konsole</source>
+        <translation>Console audit trail</translation>
+    </message>
+    <message>
+        <source>Von</source>
+        <translation>From</translation>
+    </message>
+    <message>
+        <source>Bis</source>
+        <translation>To</translation>
+    </message>
+    <message>
+        <source>Aktion</source>
+        <translation>Action</translation>
+    </message>
+    <message>
+        <source>System</source>
+        <translation>System</translation>
+    </message>
+    <message>
+        <source>Host oder Servername</source>
+        <translation>Host or server name</translation>
+    </message>
+    <message>
+        <source>Person</source>
+        <translation>Person</translation>
+    </message>
+    <message>
+        <source>Personal- oder Schlossbenutzernr.</source>
+        <translation>Personnel or lock user no.</translation>
+    </message>
+    <message>
+        <source>Kette prüfen</source>
+        <translation>Check chain</translation>
+    </message>
+    <message>
+        <source>Neu laden</source>
+        <translation>Reload</translation>
+    </message>
+    <message>
+        <source>Exportieren...</source>
+        <translation>Export...</translation>
+    </message>
+    <message>
+        <source>Schließen</source>
+        <translation>Close</translation>
+    </message>
+    <message>
+        <source>Alle Aktionen</source>
+        <translation>All actions</translation>
+    </message>
+    <message numerus="yes">
+        <source>%1 von %n Einträgen</source>
+        <translation>
+            <numerusform>%1 of %n entry</numerusform>
+            <numerusform>%1 of %n entries</numerusform>
+        </translation>
+    </message>
+    <message>
+        <source>Protokoll unverändert</source>
+        <translation>Audit trail unchanged</translation>
+    </message>
+    <message>
+        <source>Kette unterbrochen: %1 ist nicht lesbar</source>
+        <translation>Chain broken: %1 cannot be read</translation>
+    </message>
+    <message>
+        <source>kein Eintrag des Protokolls</source>
+        <translation>not an entry of the audit trail</translation>
+    </message>
+    <message>
+        <source>Eintrag verändert</source>
+        <translation>entry changed</translation>
+    </message>
+    <message>
+        <source>schließt nicht an die vorige Datei an (Datei fehlt)</source>
+        <translation>does not continue the previous file (a file is missing)</translation>
+    </message>
+    <message>
+        <source>folgt nicht auf die Zeile davor (Zeile entfernt, verschoben oder eingefügt)</source>
+        <translation>does not follow the line before it (a line was removed, moved or inserted)</translation>
+    </message>
+    <message>
+        <source>Zeile abgeschnitten</source>
+        <translation>line cut off</translation>
+    </message>
+    <message>
+        <source>Kette unterbrochen: %1, Zeile %2: %3</source>
+        <translation>Chain broken: %1, line %2: %3</translation>
+    </message>
+    <message numerus="yes">
+        <source>Zeitraum %1 bis %2, %n Einträge</source>
+        <translation>
+            <numerusform>Period %1 to %2, %n entry</numerusform>
+            <numerusform>Period %1 to %2, %n entries</numerusform>
+        </translation>
+    </message>
+    <message>
+        <source>Protokoll exportieren</source>
+        <translation>Export audit trail</translation>
+    </message>
+    <message>
+        <source>PDF Datei (*.pdf);;HTML Datei (*.html);;CSV Datei (*.csv)</source>
+        <translation>PDF file (*.pdf);;HTML file (*.html);;CSV file (*.csv)</translation>
+    </message>
+    <message>
+        <source>Speichern</source>
+        <translation>Save</translation>
+    </message>
+    <message>
+        <source>Die Datei wurde erfolgreich gespeichert</source>
+        <translation>The file was saved</translation>
+    </message>
+    <message>
+        <source>Die Datei konnte leider nicht gespeichert werden</source>
+        <translation>Sorry, the file could not be saved</translation>
+    </message>
+</context>
+<context>
+    <name>CertificateDetails</name>
+    <message>
+        <source>(unbekannt)</source>
+        <translation>(unknown)</translation>
+    </message>
+    <message>
+        <source>Das Zertifikat von &lt;b&gt;%1:%2&lt;/b&gt; ist nicht vertrauenswürdig.&lt;br/&gt;</source>
+        <translation>The certificate of &lt;b&gt;%1:%2&lt;/b&gt; is not trusted.&lt;br/&gt;</translation>
+    </message>
+    <message>
+        <source>&lt;br/&gt;Inhaber: %1</source>
+        <translation>&lt;br/&gt;Subject: %1</translation>
+    </message>
+    <message>
+        <source>&lt;br/&gt;Aussteller: %1</source>
+        <translation>&lt;br/&gt;Issuer: %1</translation>
+    </message>
+    <message>
+        <source>&lt;br/&gt;Gültig vom %1 bis %2</source>
+        <translation>&lt;br/&gt;Valid from %1 to %2</translation>
+    </message>
+    <message>
+        <source>&lt;br/&gt;&lt;br/&gt;Vertrauen Sie dem Zertifikat nur, wenn der Fingerabdruck mit dem des Schlosses übereinstimmt. Soll dem Zertifikat vertraut werden?</source>
+        <translation>&lt;br/&gt;&lt;br/&gt;Trust the certificate only if its fingerprint matches the lock system&apos;s. Trust this certificate?</translation>
+    </message>
+</context>
+<context>
+    <name>CommandLine</name>
+    <message>
+        <source>Prüft die Kette des Konsolenprotokolls in den Dateien (ältere zuerst; ohne Datei: das eigene Protokoll), ohne Fenster. Status 0: unverändert, 1: nicht.</source>
+        <translation>Checks the chain of the console&apos;s audit trail in the files (older first; without a file: the console&apos;s own trail), without a window. Status 0: unchanged, 1: not.</translation>
+    </message>
+    <message>
+        <source>Lockwarden Studio: Konsole für vernetzte Hochsicherheitsschlösser.</source>
+        <translation>Lockwarden Studio: console for networked high-security locks.</translation>
+    </message>
+    <message>
+        <source>DATEI</source>
+        <translation>FILE</translation>
+    </message>
+    <message>
+        <source>Protokolldateien für --verify-audit.</source>
+        <translation>Audit trail files for --verify-audit.</translation>
+    </message>
+    <message>
+        <source>[DATEI…]</source>
+        <translation>[FILE…]</translation>
+    </message>
+</context>
+<context>
+    <name>Configurations</name>
+    <message>
+        <source>IP Listendatei</source>
+        <translation>IP list file</translation>
+    </message>
+    <message>
+        <source>Die Datei konnte nicht gespeichert werden</source>
+        <translation>The file could not be saved</translation>
+    </message>
+    <message>
+        <source>Die Datei konnte nicht gelesen werden</source>
+        <translation>The file could not be read</translation>
+    </message>
+</context>
+<context>
+    <name>FleetHealth</name>
+    <message>
+        <source>Online seit %1</source>
+        <translation>Online since %1</translation>
+    </message>
+    <message>
+        <source>Anmeldung abgelehnt seit %1</source>
+        <translation>Login refused since %1</translation>
+    </message>
+    <message>
+        <source>Zertifikat nicht vertrauenswürdig seit %1</source>
+        <translation>Certificate not trusted since %1</translation>
+    </message>
+    <message>
+        <source>Offline seit %1</source>
+        <translation>Offline since %1</translation>
+    </message>
+    <message>
+        <source>%1: anderes Zertifikat (SHA-256 %2)</source>
+        <translation>%1: different certificate (SHA-256 %2)</translation>
+    </message>
+    <message>
+        <source>zuletzt erreicht %1</source>
+        <translation>last reached %1</translation>
+    </message>
+    <message numerus="yes">
+        <source>%n Schlösser</source>
+        <translation>
+            <numerusform>%n lock system</numerusform>
+            <numerusform>%n lock systems</numerusform>
+        </translation>
+    </message>
+    <message>
+        <source>%1 online</source>
+        <translation>%1 online</translation>
+    </message>
+    <message>
+        <source>%1 offline</source>
+        <translation>%1 offline</translation>
+    </message>
+    <message numerus="yes">
+        <source>%n Anmeldung abgelehnt</source>
+        <translation>
+            <numerusform>%n login refused</numerusform>
+            <numerusform>%n logins refused</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>%n Zertifikat</source>
+        <translation>
+            <numerusform>%n certificate</numerusform>
+            <numerusform>%n certificates</numerusform>
+        </translation>
+    </message>
+    <message>
+        <source>Schloss offline: %1</source>
+        <translation>Lock system offline: %1</translation>
+    </message>
+    <message numerus="yes">
+        <source>%n Schlösser offline: %1</source>
+        <translation>
+            <numerusform>%n lock system offline: %1</numerusform>
+            <numerusform>%n lock systems offline: %1</numerusform>
+        </translation>
+    </message>
+</context>
+<context>
+    <name>FleetHealthView</name>
+    <message>
+        <source>Klick auf eine Zahl zeigt nur diese Schlösser; noch einmal oder Escape zeigt alle.</source>
+        <translation>Click a number to show only those lock systems; click again or press Escape to show all.</translation>
+    </message>
+    <message>
+        <source>Benachrichtigungen</source>
+        <translation>Notifications</translation>
+    </message>
+</context>
+<context>
+    <name>InfoCell</name>
+    <message>
+        <source>Ja</source>
+        <translation>Yes</translation>
+    </message>
+    <message>
+        <source>Nein</source>
+        <translation>No</translation>
+    </message>
+</context>
+<context>
+    <name>LanguageMenu</name>
+    <message>
+        <source>Sprache</source>
+        <translation>Language</translation>
+    </message>
+    <message>
+        <source>Die Sprache wird beim nächsten Start der Konsole gewechselt.</source>
+        <translation>The language changes the next time the console starts.</translation>
+    </message>
+</context>
+<context>
+    <name>LockBusy</name>
+    <message>
+        <source>Das Schloss ist gerade beschäftigt. Bitte später erneut versuchen.</source>
+        <translation>The lock system is busy right now. Please try again later.</translation>
+    </message>
+    <message>
+        <source>Der Schlossbenutzer ist auf dem Schloss nicht mehr vorhanden.</source>
+        <translation>The lock user no longer exists on the lock system.</translation>
+    </message>
+</context>
+<context>
+    <name>LockRowSnapshot</name>
+    <message>
+        <source>Online: %1</source>
+        <translation>Online: %1</translation>
+    </message>
+    <message>
+        <source>Falscher User / Passwort</source>
+        <translation>Wrong user / password</translation>
+    </message>
+    <message>
+        <source>bitte Software aktualisieren</source>
+        <translation>please update the software</translation>
+    </message>
+    <message>
+        <source>keine Berechtigung</source>
+        <translation>no permission</translation>
+    </message>
+    <message>
+        <source>4-Augen-Konfiguration aktiv!</source>
+        <translation>Dual control configuration active!</translation>
+    </message>
+    <message>
+        <source>Zertifikat nicht vertrauenswürdig</source>
+        <translation>Certificate not trusted</translation>
+    </message>
+</context>
+<context>
+    <name>LockTreeBuilder</name>
+    <message>
+        <source>Benutzer</source>
+        <translation>Users</translation>
+    </message>
+</context>
+<context>
+    <name>LockwardenOverviewPrinter</name>
+    <message>
+        <source>Export Schlossinformationen</source>
+        <translation>Export lock system information</translation>
+    </message>
+    <message>
+        <source>PDF Datei (*.pdf);;HTML Datei (*.html);;CSV Datei (*.csv)</source>
+        <translation>PDF file (*.pdf);;HTML file (*.html);;CSV file (*.csv)</translation>
+    </message>
+    <message>
+        <source>Bitte warten...</source>
+        <translation>Please wait...</translation>
+    </message>
+    <message>
+        <source>Die Datei wird generiert</source>
+        <translation>The file is being created</translation>
+    </message>
+    <message>
+        <source>Speichern</source>
+        <translation>Save</translation>
+    </message>
+    <message>
+        <source>Die Datei wurde erfolgreich gespeichert</source>
+        <translation>The file was saved</translation>
+    </message>
+    <message>
+        <source>Die Datei konnte leider nicht gespeichert werden</source>
+        <translation>Sorry, the file could not be saved</translation>
+    </message>
+</context>
+<context>
+    <name>LoginCommands</name>
+    <message>
+        <source>Passwort</source>
+        <translation>Password</translation>
+    </message>
+    <message>
+        <source>1 Schloss ist nicht erreichbar. </source>
+        <translation>1 lock system cannot be reached. </translation>
+    </message>
+    <message>
+        <source>Es sind %1 Schlösser nicht erreichbar. </source>
+        <translation>%1 lock systems cannot be reached. </translation>
+    </message>
+    <message>
+        <source>Sollen dennoch bei den übrigen das Passwort neu gesetzt werden?</source>
+        <translation>Set the new password on the others all the same?</translation>
+    </message>
+    <message>
+        <source>Falsches Passwort eingegeben</source>
+        <translation>Wrong password entered</translation>
+    </message>
+    <message>
+        <source>Das neue Passwort ist zu kurz (min. 6 Zeichen)</source>
+        <translation>The new password is too short (at least 6 characters)</translation>
+    </message>
+    <message>
+        <source>Die wiederholte Eingabe des neuen Passwortes unterscheidet sich.</source>
+        <translation>The repeated new password does not match.</translation>
+    </message>
+    <message>
+        <source>Es sind keine Schlössel online</source>
+        <translation>No lock systems are online</translation>
+    </message>
+</context>
+<context>
+    <name>MemberDeletion</name>
+    <message>
+        <source>Soll der Schlossbenutzer wirklich gelöscht werden?</source>
+        <translation>Really delete the lock user?</translation>
+    </message>
+    <message>
+        <source> - Arbeite...</source>
+        <translation> - Working...</translation>
+    </message>
+</context>
+<context>
+    <name>MemberDistribution</name>
+    <message>
+        <source>Es existiert bereits %1, %2 (%3) auf dem Schloss. Daten überschreiben?</source>
+        <translation>%1, %2 (%3) already exists on the lock system. Overwrite the data?</translation>
+    </message>
+    <message>
+        <source>Es existiert bereits anderer Mitarbeiter als %1, %2 (%3) mit der selben Personalnummer auf dem Schloss.</source>
+        <translation>A staff member other than %1, %2 (%3) with the same personnel number already exists on the lock system.</translation>
+    </message>
+    <message>
+        <source>an alle Schlösser verteilen</source>
+        <translation>distribute to all lock systems</translation>
+    </message>
+    <message>
+        <source>Mitarbeiter Speichern</source>
+        <translation>Save staff member</translation>
+    </message>
+    <message>
+        <source>%1, %2 (%3) an alle Schlösser übertragen?</source>
+        <translation>Transfer %1, %2 (%3) to all lock systems?</translation>
+    </message>
+</context>
+<context>
+    <name>MemberPage</name>
+    <message>
+        <source>&lt;FONT style=&quot;font-size:20pt&quot;&gt;Bitte warten...&lt;/FONT&gt;</source>
+        <translation>&lt;FONT style=&quot;font-size:20pt&quot;&gt;Please wait...&lt;/FONT&gt;</translation>
+    </message>
+    <message>
+        <source>&lt;FONT style=&quot;font-size:10pt&quot;&gt;ID Nummer: %1&lt;BR/&gt;</source>
+        <translation>&lt;FONT style=&quot;font-size:10pt&quot;&gt;ID number: %1&lt;BR/&gt;</translation>
+    </message>
+    <message>
+        <source>Schloss ID: %1</source>
+        <translation>Lock ID: %1</translation>
+    </message>
+    <message>
+        <source>Schloss ID: keine</source>
+        <translation>Lock ID: none</translation>
+    </message>
+    <message>
+        <source>&lt;p/&gt;&lt;b&gt;Berechtigungen Schloss %1:&lt;/b&gt;&lt;br/&gt;</source>
+        <translation>&lt;p/&gt;&lt;b&gt;Permissions lock %1:&lt;/b&gt;&lt;br/&gt;</translation>
+    </message>
+    <message>
+        <source>&lt;li&gt;Chipkarte&lt;/li&gt;</source>
+        <translation>&lt;li&gt;Chip card&lt;/li&gt;</translation>
+    </message>
+    <message>
+        <source>&lt;li&gt;2 aus x&lt;/li&gt;</source>
+        <translation>&lt;li&gt;2 out of x&lt;/li&gt;</translation>
+    </message>
+    <message>
+        <source>&lt;li&gt;ohne Zeitverzögerung&lt;/li&gt;</source>
+        <translation>&lt;li&gt;without time delay&lt;/li&gt;</translation>
+    </message>
+    <message>
+        <source>&lt;li&gt;2 Augen Öffnung&lt;/li&gt;</source>
+        <translation>&lt;li&gt;Single person opening&lt;/li&gt;</translation>
+    </message>
+    <message>
+        <source>&lt;li&gt;EMA&lt;/li&gt;</source>
+        <translation>&lt;li&gt;Intrusion alarm&lt;/li&gt;</translation>
+    </message>
+    <message>
+        <source>&lt;li&gt;benötigt Fernfreigabe&lt;/li&gt;</source>
+        <translation>&lt;li&gt;needs remote release&lt;/li&gt;</translation>
+    </message>
+</context>
+<context>
+    <name>MemberTable</name>
+    <message>
+        <source>Code</source>
+        <translation>Code</translation>
+    </message>
+    <message>
+        <source>Chipkarte</source>
+        <translation>Chip card</translation>
+    </message>
+    <message>
+        <source>2 aus x</source>
+        <translation>2 out of x</translation>
+    </message>
+    <message>
+        <source>ohne Zeitverz.</source>
+        <translation>no time delay</translation>
+    </message>
+    <message>
+        <source>2 Augen Öffnung</source>
+        <translation>Single person opening</translation>
+    </message>
+    <message>
+        <source>EMA</source>
+        <translation>Intrusion alarm</translation>
+    </message>
+    <message>
+        <source>Fernfreigabe</source>
+        <translation>Remote release</translation>
+    </message>
+</context>
+<context>
+    <name>OverviewDocument</name>
+    <message>
+        <source>Lockwarden Export</source>
+        <translation>Lockwarden Export</translation>
+    </message>
+    <message>
+        <source>Bezeichnung</source>
+        <translation>Name</translation>
+    </message>
+    <message>
+        <source>Host</source>
+        <translation>Host</translation>
+    </message>
+    <message>
+        <source>Schlösser</source>
+        <translation>Locks</translation>
+    </message>
+    <message>
+        <source>Version</source>
+        <translation>Version</translation>
+    </message>
+    <message>
+        <source>RA-Vor</source>
+        <translation>RA-Vor</translation>
+    </message>
+</context>
+<context>
+    <name>RemoteRelease</name>
+    <message>
+        <source>Bitte warten...</source>
+        <translation>Please wait...</translation>
+    </message>
+    <message>
+        <source>Der Mitarbeiter wurde erfolgreich freigeschaltet</source>
+        <translation>The staff member was released</translation>
+    </message>
+    <message>
+        <source>Bei dem Freischaltversuch ist ein Fehler aufgetreten! Das Schloss wird gerade verwendet.</source>
+        <translation>The release failed! The lock system is in use right now.</translation>
+    </message>
+    <message>
+        <source>Bei dem Freischaltversuch ist ein Fehler aufgetreten! (%1)</source>
+        <translation>The release failed! (%1)</translation>
+    </message>
+    <message>
+        <source>Achtung: Nicht alle Schlösser sind Online. Miterbeiter bei den übrigen trotzdem freischalten?</source>
+        <translation>Attention: not all lock systems are online. Release the staff member on the others all the same?</translation>
+    </message>
+    <message>
+        <source>Soll der Schlossbenutzer fuer alle gelisteten Schlösser einmalig freigeschaltet werden?</source>
+        <translation>Release the lock user once for all listed lock systems?</translation>
+    </message>
+    <message>
+        <source>Auf dem Schloss existiert der Mitarbeiter nicht.</source>
+        <translation>The staff member does not exist on the lock system.</translation>
+    </message>
+    <message>
+        <source>Auf dem Schloss hat der Mitarbeiter kein Fernreigabe Recht.</source>
+        <translation>The staff member has no remote release right on the lock system.</translation>
+    </message>
+    <message>
+        <source>Soll der Schlossbenutzer fuer das Schloss &apos;%1&apos; einmalig freigeschaltet werden?</source>
+        <translation>Release the lock user once for the lock system &apos;%1&apos;?</translation>
+    </message>
+</context>
+<context>
+    <name>SettingsTable</name>
+    <message>
+        <source>Parallel Code</source>
+        <translation>Parallel code</translation>
+    </message>
+    <message>
+        <source>4-Augen Öffnung</source>
+        <translation>Dual control opening</translation>
+    </message>
+    <message>
+        <source>4-Augen Konfiguration</source>
+        <translation>Dual control configuration</translation>
+    </message>
+    <message>
+        <source>Vorgegebene Reihenfolge der Schlösser</source>
+        <translation>Fixed order of the locks</translation>
+    </message>
+    <message>
+        <source>Automatische Verschließen</source>
+        <translation>Automatic locking</translation>
+    </message>
+    <message>
+        <source>Schließen benötigt Code-Eingabe</source>
+        <translation>Locking needs code entry</translation>
+    </message>
+    <message>
+        <source>Zeitverzögerung Schloss 1</source>
+        <translation>Time delay lock 1</translation>
+    </message>
+    <message>
+        <source>Zeitverzögerung Schloss 2</source>
+        <translation>Time delay lock 2</translation>
+    </message>
+    <message>
+        <source>Zeitverzögerung Schloss 3</source>
+        <translation>Time delay lock 3</translation>
+    </message>
+    <message>
+        <source>Freigabezeit Schloss 1</source>
+        <translation>Release time lock 1</translation>
+    </message>
+    <message>
+        <source>Freigabezeit Schloss 2</source>
+        <translation>Release time lock 2</translation>
+    </message>
+    <message>
+        <source>Freigabezeit Schloss 3</source>
+        <translation>Release time lock 3</translation>
+    </message>
+    <message>
+        <source>Stiller Alarm</source>
+        <translation>Silent alarm</translation>
+    </message>
+    <message>
+        <source>Alarmverzögerung</source>
+        <translation>Alarm delay</translation>
+    </message>
+    <message>
+        <source>TwinAlarm</source>
+        <translation>TwinAlarm</translation>
+    </message>
+    <message>
+        <source>Scharfschaltungscode</source>
+        <translation>Arming code</translation>
+    </message>
+    <message>
+        <source>Zwei Benutzergruppen</source>
+        <translation>Two user groups</translation>
+    </message>
+    <message>
+        <source>zweite Benutzergruppe ab</source>
+        <translation>Second user group from</translation>
+    </message>
+    <message>
+        <source>Benutzer aus einer Gruppe</source>
+        <translation>Users from one group</translation>
+    </message>
+    <message>
+        <source>Benutzer aus untersch. Gruppen</source>
+        <translation>Users from different groups</translation>
+    </message>
+    <message>
+        <source>Code Eingabe mit Pfeiltasten</source>
+        <translation>Code entry with arrow keys</translation>
+    </message>
+    <message>
+        <source>Keine Trivialcodes</source>
+        <translation>No trivial codes</translation>
+    </message>
+    <message>
+        <source>Personalnummern</source>
+        <translation>Personnel numbers</translation>
+    </message>
+    <message>
+        <source>Einstellung</source>
+        <translation>Setting</translation>
+    </message>
+    <message>
+        <source>Wert</source>
+        <translation>Value</translation>
+    </message>
+    <message>
+        <source>Schlossbezeichnung</source>
+        <translation>Lock system name</translation>
+    </message>
+    <message>
+        <source>Software Version</source>
+        <translation>Software version</translation>
+    </message>
+    <message>
+        <source>RA-Vor Version</source>
+        <translation>RA-Vor version</translation>
+    </message>
+    <message>
+        <source>Schlösser</source>
+        <translation>Locks</translation>
+    </message>
+    <message>
+        <source>Display Text</source>
+        <translation>Display text</translation>
+    </message>
+</context>
+<context>
+    <name>StaffBranch</name>
+    <message>
+        <source>Orvalis</source>
+        <translation>Orvalis</translation>
+    </message>
+</context>
+<context>
+    <name>StdRightsCommands</name>
+    <message>
+        <source> - Arbeite...</source>
+        <translation> - Working...</translation>
+    </message>
+</context>
+<context>
+    <name>Utils</name>
+    <message>
+        <source>unbekannt</source>
+        <translation>unknown</translation>
+    </message>
+</context>
+<context>
+    <name>addOrvalis</name>
+    <message>
+        <source>Orvalis</source>
+        <translation>Orvalis</translation>
+    </message>
+    <message>
+        <source>&lt;html&gt;&lt;head/&gt;&lt;body&gt;&lt;p&gt;&lt;span style=&quot; font-weight:600;&quot;&gt;Orvalis System&lt;/span&gt;&lt;/p&gt;&lt;/body&gt;&lt;/html&gt;</source>
+        <translation>&lt;html&gt;&lt;head/&gt;&lt;body&gt;&lt;p&gt;&lt;span style=&quot; font-weight:600;&quot;&gt;Orvalis system&lt;/span&gt;&lt;/p&gt;&lt;/body&gt;&lt;/html&gt;</translation>
+    </message>
+    <message>
+        <source>Ip Adresse / Hostname</source>
+        <translation>IP address / host name</translation>
+    </message>
+</context>
+<context>
+    <name>addOrvalisForm</name>
+    <message>
+        <source>Abbrechen</source>
+        <translation>Cancel</translation>
+    </message>
+</context>
+<context>
+    <name>chPasswdForm</name>
+    <message>
+        <source>Passwort ändern</source>
+        <translation>Change password</translation>
+    </message>
+    <message>
+        <source>UserId</source>
+        <translation>User ID</translation>
+    </message>
+    <message>
+        <source>altes Passwort</source>
+        <translation>Old password</translation>
+    </message>
+    <message>
+        <source>neues Passwort</source>
+        <translation>New password</translation>
+    </message>
+    <message>
+        <source>Passwort wiederholen</source>
+        <translation>Repeat password</translation>
+    </message>
+    <message>
+        <source>Abbrechen</source>
+        <translation>Cancel</translation>
+    </message>
+    <message>
+        <source>Benutzernummer: %1</source>
+        <translation>User number: %1</translation>
+    </message>
+</context>
+<context>
+    <name>dockToolBar</name>
+    <message>
+        <source>dockToolBar</source>
+        <translation>dockToolBar</translation>
+    </message>
+</context>
+<context>
+    <name>infoForm</name>
+    <message>
+        <source>Info über Lock Warden Studio</source>
+        <translation>About Lock Warden Studio</translation>
+    </message>
+    <message>
+        <source>Lock Warden Studio v.</source>
+        <translation>Lock Warden Studio v.</translation>
+    </message>
+    <message>
+        <source>Lockwarden Studio ist die Verwaltungskonsole für vernetzte Hochsicherheitsschlösser der Kestrion GmbH.
+
+Die Software wird ohne Gewähr für die Eignung zu einem bestimmten Zweck bereitgestellt. Änderungen an Schlössern, Schlossbenutzern und Berechtigungen erfolgen in der Verantwortung des angemeldeten Administrators.</source>
+        <translation>Lockwarden Studio is the administration console for networked high-security locks by Kestrion GmbH.
+
+The software is provided without warranty of fitness for a particular purpose. Changes to locks, lock users and permissions are the responsibility of the administrator logged in.</translation>
+    </message>
+    <message>
+        <source>© Kestrion GmbH. Alle Rechte vorbehalten.</source>
+        <translation>© Kestrion GmbH. All rights reserved.</translation>
+    </message>
+    <message>
+        <source>www.kestrion.example</source>
+        <translation>www.kestrion.example</translation>
+    </message>
+    <message>
+        <source>Update</source>
+        <translation>Update</translation>
+    </message>
+    <message>
+        <source>OK</source>
+        <translation>OK</translation>
+    </message>
+</context>
+<context>
+    <name>loadingForm</name>
+    <message>
+        <source>loadingForm</source>
+        <translation>loadingForm</translation>
+    </message>
+    <message>
+        <source>&lt;html&gt;&lt;head/&gt;&lt;body&gt;&lt;p&gt;&lt;span style=&quot; font-size:16pt; font-weight:600;&quot;&gt;Bitte warten...&lt;/span&gt;&lt;/p&gt;&lt;/body&gt;&lt;/html&gt;</source>
+        <translation>&lt;html&gt;&lt;head/&gt;&lt;body&gt;&lt;p&gt;&lt;span style=&quot; font-size:16pt; font-weight:600;&quot;&gt;Please wait...&lt;/span&gt;&lt;/p&gt;&lt;/body&gt;&lt;/html&gt;</translation>
+    </message>
+</context>
+<context>
+    <name>lockRightsForm</name>
+    <message>
+        <source>Standard Berechtigungen</source>
+        <translation>Standard permissions</translation>
+    </message>
+    <message>
+        <source>&lt;html&gt;&lt;head/&gt;&lt;body&gt;&lt;p&gt;&lt;span style=&quot; font-size:12pt; font-weight:600;&quot;&gt;Standard Berechtigungen&lt;/span&gt;&lt;/p&gt;&lt;/body&gt;&lt;/html&gt;</source>
+        <translation>&lt;html&gt;&lt;head/&gt;&lt;body&gt;&lt;p&gt;&lt;span style=&quot; font-size:12pt; font-weight:600;&quot;&gt;Standard permissions&lt;/span&gt;&lt;/p&gt;&lt;/body&gt;&lt;/html&gt;</translation>
+    </message>
+    <message>
+        <source>S1  S2  S3</source>
+        <translation>L1  L2  L3</translation>
+    </message>
+    <message>
+        <source>&lt;html&gt;&lt;head/&gt;&lt;body&gt;&lt;p style=&quot;margin-top:0px; margin-bottom:0px; line-height:20px;&quot;&gt;&lt;span style=&quot; font-weight:600;&quot;&gt;WEB Administration - WEB Master&lt;/span&gt;&lt;/p&gt;&lt;p style=&quot;margin-top:0px; margin-bottom:0px; line-height:20px; margin-left:12px;&quot;&gt;WEB Administrator&lt;/p&gt;&lt;p style=&quot;margin-top:0px; margin-bottom:0px; line-height:20px;&quot;&gt;&lt;span style=&quot; font-weight:600;&quot;&gt;Authentifizierung (Öffnen und Schließen)&lt;/span&gt;&lt;/p&gt;&lt;p style=&quot;margin-top:0px; margin-bottom:0px; line-height:20px; margin-left:12px;&quot;&gt;Code (PIN)&lt;/p&gt;&lt;p style=&quot;margin-top:0px; margin-bottom:0px; line-height:20px; margin-left:12px;&quot;&gt;Chipkarte&lt;/p&gt;&lt;p style=&quot;margin-top:0px; margin-bottom:0px; line-height:20px; margin-left:12px;&quot;&gt;zwei Authentifizierungen erforderlich&lt;/p&gt;&lt;p style=&quot;margin-top:0px; margin-bottom:0px; line-height:20px; margin-left:12px;&quot;&gt;Authentifizierung beim Schließen&lt;/p&gt;&lt;p style=&quot;margin-top:0px; margin-bottom:0px; line-height:20px;&quot;&gt;&lt;span style=&quot; font-weight:600;&quot;&gt;Öffnungsoptionen (abweichend zur globalen Einstellung)&lt;/span&gt;&lt;/p&gt;&lt;p style=&quot;margin-top:0px; margin-bottom:0px; line-height:20px; margin-left:12px;&quot;&gt;Schnellöffnung (ohne Verzögerungs- und Sperrzeiten)&lt;/p&gt;&lt;p style=&quot;margin-top:0px; margin-bottom:0px; line-height:20px; margin-left:12px;&quot;&gt;Einpersonenöffnung (ohne Vier-Augen-Prinzip)&lt;/p&gt;&lt;p style=&quot;margin-top:0px; margin-bottom:0px; line-height:20px;&quot;&gt;&lt;span style=&quot; font-weight:600;&quot;&gt;Alarm (Einbruchmeldeanlage)&lt;/span&gt;&lt;/p&gt;&lt;p style=&quot;margin-top:0px; margin-bottom:0px; line-height:20px; margin-left:12px;&quot;&gt;Einbruchmeldeanlage unscharf schalten (Karte)&lt;/p&gt;&lt;p style=&quot;margin-top:0px; margin-bottom:0px; line-height:20px;&quot;&gt;&lt;span style=&quot; font-weight:600;&quot;&gt;Fernfreigabe&lt;/span&gt;&lt;/p&gt;&lt;p style=&quot;margin-top:0px; margin-bottom:0px; line-height:20px; margin-left:12px;&quot;&gt;benötigt Fernfreigabe&lt;/p&gt;&lt;/body&gt;&lt;/html&gt;</source>
+        <translation>&lt;html&gt;&lt;head/&gt;&lt;body&gt;&lt;p style=&quot;margin-top:0px; margin-bottom:0px; line-height:20px;&quot;&gt;&lt;span style=&quot; font-weight:600;&quot;&gt;Web administration - web master&lt;/span&gt;&lt;/p&gt;&lt;p style=&quot;margin-top:0px; margin-bottom:0px; line-height:20px; margin-left:12px;&quot;&gt;Web administrator&lt;/p&gt;&lt;p style=&quot;margin-top:0px; margin-bottom:0px; line-height:20px;&quot;&gt;&lt;span style=&quot; font-weight:600;&quot;&gt;Authentication (opening and locking)&lt;/span&gt;&lt;/p&gt;&lt;p style=&quot;margin-top:0px; margin-bottom:0px; line-height:20px; margin-left:12px;&quot;&gt;Code (PIN)&lt;/p&gt;&lt;p style=&quot;margin-top:0px; margin-bottom:0px; line-height:20px; margin-left:12px;&quot;&gt;Chip card&lt;/p&gt;&lt;p style=&quot;margin-top:0px; margin-bottom:0px; line-height:20px; margin-left:12px;&quot;&gt;two authentications required&lt;/p&gt;&lt;p style=&quot;margin-top:0px; margin-bottom:0px; line-height:20px; margin-left:12px;&quot;&gt;Authentication when locking&lt;/p&gt;&lt;p style=&quot;margin-top:0px; margin-bottom:0px; line-height:20px;&quot;&gt;&lt;span style=&quot; font-weight:600;&quot;&gt;Opening options (differing from the global setting)&lt;/span&gt;&lt;/p&gt;&lt;p style=&quot;margin-top:0px; margin-bottom:0px; line-height:20px; margin-left:12px;&quot;&gt;Quick opening (without delay and blocking times)&lt;/p&gt;&lt;p style=&quot;margin-top:0px; margin-bottom:0px; line-height:20px; margin-left:12px;&quot;&gt;Single person opening (without dual control)&lt;/p&gt;&lt;p style=&quot;margin-top:0px; margin-bottom:0px; line-height:20px;&quot;&gt;&lt;span style=&quot; font-weight:600;&quot;&gt;Alarm (intrusion alarm system)&lt;/span&gt;&lt;/p&gt;&lt;p style=&quot;margin-top:0px; margin-bottom:0px; line-height:20px; margin-left:12px;&quot;&gt;Disarm intrusion alarm system (card)&lt;/p&gt;&lt;p style=&quot;margin-top:0px; margin-bottom:0px; line-height:20px;&quot;&gt;&lt;span style=&quot; font-weight:600;&quot;&gt;Remote release&lt;/span&gt;&lt;/p&gt;&lt;p style=&quot;margin-top:0px; margin-bottom:0px; line-height:20px; margin-left:12px;&quot;&gt;needs remote release&lt;/p&gt;&lt;/body&gt;&lt;/html&gt;</translation>
+    </message>
+    <message>
+        <source>Web-Login mit initial Passwort:</source>
+        <translation>Web login with initial password:</translation>
+    </message>
+    <message>
+        <source>Kein Schlüsselbund erreichbar: das Passwort wird nur für diese Sitzung gespeichert.</source>
+        <translation>No keyring reachable: the password is kept for this session only.</translation>
+    </message>
+    <message>
+        <source>Abbrechen</source>
+        <translation>Cancel</translation>
+    </message>
+    <message>
+        <source>Der Schlüsselbund hat das Passwort nicht angenommen: es wird nur für diese Sitzung gespeichert.</source>
+        <translation>The keyring did not accept the password: it is kept for this session only.</translation>
+    </message>
+    <message>
+        <source>Rechte</source>
+        <translation>Rights</translation>
+    </message>
+    <message>
+        <source>Das Passwort muss mindestens 6 Zeichen lang sein</source>
+        <translation>The password must be at least 6 characters long</translation>
+    </message>
+</context>
+<context>
+    <name>loginForm</name>
+    <message>
+        <source>Passwort Login</source>
+        <translation>Password login</translation>
+    </message>
+    <message>
+        <source>ID-Nummer</source>
+        <translation>ID number</translation>
+    </message>
+    <message>
+        <source>Passwort</source>
+        <translation>Password</translation>
+    </message>
+    <message>
+        <source>Abbrechen</source>
+        <translation>Cancel</translation>
+    </message>
+</context>
+<context>
+    <name>lwMessageBox</name>
+    <message>
+        <source>lwMessageBox</source>
+        <translation>lwMessageBox</translation>
+    </message>
+    <message>
+        <source>&lt;html&gt;&lt;head/&gt;&lt;body&gt;&lt;p&gt;&lt;span style=&quot; font-size:10pt; font-weight:600;&quot;&gt;TextLabel&lt;/span&gt;&lt;/p&gt;&lt;/body&gt;&lt;/html&gt;</source>
+        <translation>&lt;html&gt;&lt;head/&gt;&lt;body&gt;&lt;p&gt;&lt;span style=&quot; font-size:10pt; font-weight:600;&quot;&gt;TextLabel&lt;/span&gt;&lt;/p&gt;&lt;/body&gt;&lt;/html&gt;</translation>
+    </message>
+    <message>
+        <source>TextLabel</source>
+        <translation>TextLabel</translation>
+    </message>
+    <message>
+        <source>OK</source>
+        <translation>OK</translation>
+    </message>
+    <message>
+        <source>Abbrechen</source>
+        <translation>Cancel</translation>
+    </message>
+    <message>
+        <source>Ja</source>
+        <translation>Yes</translation>
+    </message>
+    <message>
+        <source>Nein</source>
+        <translation>No</translation>
+    </message>
+</context>
+<context>
+    <name>lwStudioMainForm</name>
+    <message>
+        <source>Lockwarden Studio</source>
+        <translation>Lockwarden Studio</translation>
+    </message>
+    <message>
+        <source>Schloss Konfiguration</source>
+        <translation>Lock configuration</translation>
+    </message>
+    <message>
+        <source>Benutzer</source>
+        <translation>Users</translation>
+    </message>
+    <message>
+        <source>Datei</source>
+        <translation>File</translation>
+    </message>
+    <message>
+        <source>Login</source>
+        <translation>Login</translation>
+    </message>
+    <message>
+        <source>Browser</source>
+        <translation>Browser</translation>
+    </message>
+    <message>
+        <source>?</source>
+        <translation>?</translation>
+    </message>
+    <message>
+        <source>Login ändern</source>
+        <translation>Change login</translation>
+    </message>
+    <message>
+        <source>...</source>
+        <translation>...</translation>
+    </message>
+    <message>
+        <source>Lockwarden hinzufügen</source>
+        <translation>Add Lockwarden</translation>
+    </message>
+    <message>
+        <source>Geräteliste laden</source>
+        <translation>Load device list</translation>
+    </message>
+    <message>
+        <source>Geräteliste speichern</source>
+        <translation>Save device list</translation>
+    </message>
+    <message>
+        <source>Geräteliste löschen</source>
+        <translation>Delete device list</translation>
+    </message>
+    <message>
+        <source>Schloss Berechtigungen zuweisen</source>
+        <translation>Assign lock permissions</translation>
+    </message>
+    <message>
+        <source>Geräteliste aktualisieren</source>
+        <translation>Update device list</translation>
+    </message>
+    <message>
+        <source>Export (Dokumentation) der Einstellungen und Berechtigungen</source>
+        <translation>Export (documentation) of the settings and permissions</translation>
+    </message>
+    <message>
+        <source>Schlosseinstellungen</source>
+        <translation>Lock settings</translation>
+    </message>
+    <message>
+        <source>Schlossbenutzer bearbeiten</source>
+        <translation>Edit lock users</translation>
+    </message>
+    <message>
+        <source>Wochenprogramme verwalten</source>
+        <translation>Manage weekly schedules</translation>
+    </message>
+    <message>
+        <source>Protokoll einsehen</source>
+        <translation>View log</translation>
+    </message>
+    <message>
+        <source>Geräteliste Laden</source>
+        <translation>Load Device List</translation>
+    </message>
+    <message>
+        <source>Geräteliste Speichern</source>
+        <translation>Save Device List</translation>
+    </message>
+    <message>
+        <source>Orvalis System laden</source>
+        <translation>Load Orvalis system</translation>
+    </message>
+    <message>
+        <source>Beenden</source>
+        <translation>Quit</translation>
+    </message>
+    <message>
+        <source>neues Passwort</source>
+        <translation>New password</translation>
+    </message>
+    <message>
+        <source>Globale Einstellungen</source>
+        <translation>Global settings</translation>
+    </message>
+    <message>
+        <source>Benutzermatrix verwalten</source>
+        <translation>Manage user matrix</translation>
+    </message>
+    <message>
+        <source>Protokoll der Konsole...</source>
+        <translation>Console audit trail...</translation>
+    </message>
+    <message>
+        <source>Info</source>
+        <translation>About</translation>
+    </message>
+    <message>
+        <source>Lockwarden Studio Version %1</source>
+        <translation>Lockwarden Studio Version %1</translation>
+    </message>
+    <message>
+        <source>Lockwarden Schlösser</source>
+        <translation>Lockwarden lock systems</translation>
+    </message>
+    <message>
+        <source>Zustand</source>
+        <translation>State</translation>
+    </message>
+    <message>
+        <source>Im Browser öffnen</source>
+        <translation>Open in browser</translation>
+    </message>
+    <message>
+        <source>Aktualisieren</source>
+        <translation>Refresh</translation>
+    </message>
+    <message>
+        <source>Anmelden als...</source>
+        <translation>Log in as...</translation>
+    </message>
+    <message>
+        <source>Änderungen übernehmen</source>
+        <translation>Apply changes</translation>
+    </message>
+    <message>
+        <source>Löschen</source>
+        <translation>Delete</translation>
+    </message>
+    <message>
+        <source>Fernfreigabe</source>
+        <translation>Remote release</translation>
+    </message>
+    <message>
+        <source>Fernfreigabe bei allen Schlössern</source>
+        <translation>Remote release on all lock systems</translation>
+    </message>
+    <message>
+        <source>Zertifikat vertrauen...</source>
+        <translation>Trust certificate...</translation>
+    </message>
+    <message>
+        <source>Die Lockwarden Liste wurde verändert. Soll die Liste gespeichert werden?</source>
+        <translation>The Lockwarden list was changed. Save the list?</translation>
+    </message>
+    <message>
+        <source>Ein User wird noch global gespeichert. Trotzdem beenden?</source>
+        <translation>A user is still being saved on all lock systems. Quit anyway?</translation>
+    </message>
+    <message>
+        <source>Sollen wirklich alle Verbindungen entfernt werden?</source>
+        <translation>Really remove all connections?</translation>
+    </message>
+    <message>
+        <source>Zertifikat vertrauen</source>
+        <translation>Trust certificate</translation>
+    </message>
+</context>
+<context>
+    <name>newLockwardenForm</name>
+    <message>
+        <source>Neues Lock Warden Schloss hinzufügen</source>
+        <translation>Add new Lock Warden lock system</translation>
+    </message>
+    <message>
+        <source>Hosname / IP</source>
+        <translation>Host name / IP</translation>
+    </message>
+    <message>
+        <source>Abbrechen</source>
+        <translation>Cancel</translation>
+    </message>
+</context>
+</TS>
