@@ -143,9 +143,12 @@ void FleetHealthView::clearFilter() {
     applyFilter();
 }
 
+bool FleetHealthView::shows(const theLwConnection *record) const {
+    return m_filter < 0 || int(m_health->since(keyOf(record)).category) == m_filter;
+}
+
 void FleetHealthView::applyFilter(theLwConnection *record) const {
-    const bool shown = m_filter < 0 || int(m_health->since(keyOf(record)).category) == m_filter;
-    record->item->setHidden(!shown);
+    record->item->setHidden(!shows(record));
 }
 
 void FleetHealthView::applyFilter() const {

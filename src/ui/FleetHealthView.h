@@ -42,6 +42,8 @@ public:
     void filterBy(const QString &category);
     void clearFilter();
     bool isFiltered() const { return m_filter >= 0; }
+    // Whether the status filter lets the row of `record` show.
+    bool shows(const theLwConnection *record) const;
 
     static QString keyOf(const theLwConnection *record);
 

@@ -1,6 +1,7 @@
 #include "MemberDistribution.h"
 
 #include "LockBusy.h"
+#include "PersonSearchView.h"
 #include "RemoteRelease.h"
 #include "api/LwTcpApi.h"
 #include "app/Configurations.h"
@@ -177,6 +178,7 @@ void MemberDistribution::showMenu(lwStudioMainForm &window, lwTreeWidgetItem *st
         action->setEnabled(entry.enabled);
         actions.append(action);
     }
+    actions.append(window.searchView->accessAction(staffRow, &window));
     QAction *picked = QMenu::exec(actions, globalPos);
     const int index = int(actions.indexOf(picked));
     qDeleteAll(actions);

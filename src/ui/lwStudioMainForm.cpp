@@ -36,6 +36,7 @@
 #include "LockBusy.h"
 #include "LoginCommands.h"
 #include "MemberDeletion.h"
+#include "PersonSearchView.h"
 #include "RemoteRelease.h"
 #include "StdRightsCommands.h"
 
@@ -203,6 +204,7 @@ lwStudioMainForm::lwStudioMainForm(QApplication *app)
             &lwStudioMainForm::ovMemberIsDropped);
 
     staffBranch = new StaffBranch(ui->mainTree, this);
+    searchView = new PersonSearchView(*this);
     connect(staffBranch, &StaffBranch::loadingChanged, ui->actionOrvalis_System_laden,
             [this](bool loading) { ui->actionOrvalis_System_laden->setEnabled(!loading); });
 
@@ -334,6 +336,7 @@ void lwStudioMainForm::removeAllLockwardens() {
     }
     connections.clear();
     healthView->cleared();
+    searchView->cleared();
     selectedConnection = nullptr;
     selectedItem = nullptr;
     showLockSettings(nullptr);
@@ -345,6 +348,7 @@ void lwStudioMainForm::removeLockSystem(theLwConnection *record) {
     if (connections.removeOne(record))
         m_removed.append(record);
     healthView->systemRemoved(record);
+    searchView->systemRemoved(record);
     rootItem->removeChild(record->item);
     storeHostList();
 }
@@ -476,6 +480,7 @@ void lwStudioMainForm::finishUpdate(theLwConnection *record, const LockRowSnapsh
     LockTreeBuilder::apply(record->item, record->connection, snap);
     m_lastSeenMs.insert(record, steadyNs() / 1000000);
     healthView->systemShown(record, snap);
+    searchView->systemRebuilt(record, snap);
     record->item->setDisabled(false);
     record->connection->status()->updating = false;
     --runningWorkers;
@@ -597,6 +602,8 @@ void lwStudioMainForm::showLockSystemMenu(const QPoint &globalPos) {
         connect(action, &QAction::triggered, this, entries[i].slot);
         actions.append(action);
     }
+    if (selectedItem->kind == lwTreeWidgetItem::KindLockUser)
+        actions.append(searchView->accessAction(selectedItem, this));
     QMenu::exec(actions, globalPos);
     qDeleteAll(actions);
 }
@@ -760,6 +767,7 @@ void lwStudioMainForm::showAuditLog() {
 
 void lwStudioMainForm::buildStaffTree(const QString &host) {
     staffBranch->build(host);
+    searchView->staffRebuilt();
 }
 
 void lwStudioMainForm::loadOrvalis() {
@@ -771,8 +779,8 @@ void lwStudioMainForm::loadOrvalis() {
         return;
     if (!dialog.host.isEmpty())
         buildStaffTree(dialog.host);
-    else
-        staffBranch->removeRows();
+    else if (staffBranch->removeRows())
+        searchView->staffRebuilt();
 }
 
 // ---------------------------------------------------------------------------------------------
