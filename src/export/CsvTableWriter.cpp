@@ -1,5 +1,7 @@
 #include "CsvTableWriter.h"
 
+#include <algorithm>
+
 namespace {
 
 // A tab or a line break inside a cell would end the cell or the row: it becomes a space. A
@@ -8,10 +10,13 @@ namespace {
 // text.
 QString csvText(const InfoCell &cell) {
     QString text = cell.displayText();
-    for (QChar &c : text) {
-        if (c == QLatin1Char('\t') || c == QLatin1Char('\r') || c == QLatin1Char('\n'))
-            c = QLatin1Char(' ');
-    }
+    const auto breaks = [](QChar c) {
+        return c == QLatin1Char('\t') || c == QLatin1Char('\r') || c == QLatin1Char('\n');
+    };
+    // Looked for first: replacing in place would copy every shared text (a fleet's report has
+    // millions of cells, almost none with a break).
+    if (std::any_of(text.cbegin(), text.cend(), breaks))
+        std::replace_if(text.begin(), text.end(), breaks, QLatin1Char(' '));
     const qsizetype first = [&text] {
         qsizetype i = 0;
         while (i < text.size() && text.at(i) == QLatin1Char(' '))

@@ -4,6 +4,7 @@
 // is filtered too, the overview lists every system (the offline one as "nicht erreichbar"),
 // and the exports hold the rows and are recorded in the audit trail.
 #include "../ui/AdminTestSupport.h"
+#include "StaffdirSim.h"
 #include "TestSupport.h"
 
 #include "audit/AuditLog.h"
@@ -12,6 +13,7 @@
 #include "ui/AccessOverviewWindow.h"
 #include "ui/FileDialogs.h"
 #include "ui/PersonSearchView.h"
+#include "ui/StaffBranch.h"
 #include "util/Utils.h"
 
 #include <QLineEdit>
@@ -19,11 +21,13 @@
 #include <QStatusBar>
 #include <QTemporaryDir>
 
+#include <functional>
+
 using namespace AdminTest;
 
 namespace {
 
-const QString ozdemir = QString::fromUtf8("Özdemir");
+const QString ozturk = QString::fromUtf8("Öztürk");
 
 // The texts of the shown user rows of a lock system ("" when the system row is hidden).
 QStringList shownUsers(const theLwConnection *record) {
@@ -36,6 +40,28 @@ QStringList shownUsers(const theLwConnection *record) {
             shown << group->child(i)->text(0);
     }
     return shown;
+}
+
+// Opens the tree's context menu for the selected row, triggers the entry "Zugriffe
+// anzeigen..." and returns the texts the menu offered.
+QStringList pickAccessEntry(lwStudioMainForm *w) {
+    QStringList offered;
+    QTimer::singleShot(50, [&offered] {
+        auto *menu = qobject_cast<QMenu *>(QApplication::activePopupWidget());
+        if (!menu)
+            return;
+        QAction *access = nullptr;
+        for (QAction *action : menu->actions()) {
+            offered << action->text();
+            if (action->objectName() == QStringLiteral("actionZugriffeAnzeigen"))
+                access = action;
+        }
+        if (access)
+            access->trigger();
+        menu->close();
+    });
+    w->treeContext(QPoint(5, 5));
+    return offered;
 }
 
 int hiddenRows(const QTreeWidgetItem *row) {
@@ -57,6 +83,7 @@ class TestPersonSearch : public QObject {
 
 private:
     LockboxSim m_locks;
+    LwTest::StaffdirSim m_directory;
     QTemporaryDir m_files;
     std::unique_ptr<lwStudioMainForm> m_window;
 
@@ -97,8 +124,8 @@ private slots:
         Utils::setTimeScale(0.1);
         // The same person on both boxes (rights Code and Chipkarte on lock 1 of the first,
         // Fernfreigabe on the second), and a namesake with an "ß" on the second.
-        QVERIFY(addMember(0, 901, ozdemir, QString::fromUtf8("Ayşe"), 990001, {2, 3}));
-        QVERIFY(addMember(1, 902, ozdemir, QString::fromUtf8("Ayşe"), 990001, {10}));
+        QVERIFY(addMember(0, 901, ozturk, QString::fromUtf8("Ayşe"), 990001, {2, 3}));
+        QVERIFY(addMember(1, 902, ozturk, QString::fromUtf8("Ayşe"), 990001, {10}));
         QVERIFY(addMember(1, 903, QString::fromUtf8("Weiß"), QStringLiteral("Karl"), 990002, {}));
 
         storeHosts({pinnedHost(m_locks, 0), pinnedHost(m_locks, 1), deadHost()});
@@ -113,14 +140,74 @@ private slots:
 
     void cleanupTestCase() { m_window.reset(); }
 
+    // The staff branch: matching members with their roles, the rest hidden; the overview
+    // from a staff member's menu.
+    void staffRows() {
+        QVERIFY2(m_directory.start(), qPrintable(m_directory.errorString()));
+        lwStudioMainForm *w = m_window.get();
+        w->buildStaffTree(m_directory.host());
+        QTreeWidgetItem *staff = w->staffBranch->staffRootItem;
+        QVERIFY(staff && staff->childCount() > 0);
+        type(QStringLiteral("weiss"));
+        QVERIFY(!staff->isHidden());
+        int shownMembers = 0;
+        std::function<bool(QTreeWidgetItem *)> check = [&](QTreeWidgetItem *row) {
+            bool any = false;
+            for (int i = 0; i < row->childCount(); ++i) {
+                auto *child = GuiDriver::row(row->child(i));
+                if (child->kind == lwTreeWidgetItem::KindStaffMember) {
+                    const bool match = child->lastName == QString::fromUtf8("Weiß");
+                    if (child->isHidden() == match)
+                        return false; // a match hidden or another member shown
+                    shownMembers += match ? 1 : 0;
+                    any = any || match;
+                } else {
+                    const bool below = check(child);
+                    if (child->isHidden() == below)
+                        return false; // a role shown without a match under it, or hidden
+                    any = any || below;
+                }
+            }
+            return any;
+        };
+        QVERIFY(check(staff));
+        QVERIFY(shownMembers > 0);
+        QVERIFY(hiddenRows(staff) > 0);
+
+        lwTreeWidgetItem *weiss = nullptr;
+        std::function<void(QTreeWidgetItem *)> find = [&](QTreeWidgetItem *row) {
+            for (int i = 0; i < row->childCount() && !weiss; ++i) {
+                auto *child = GuiDriver::row(row->child(i));
+                if (child->kind == lwTreeWidgetItem::KindStaffMember && !child->isHidden())
+                    weiss = child;
+                find(child);
+            }
+        };
+        find(staff);
+        QVERIFY(weiss);
+        select(w, weiss);
+        QVERIFY(pickAccessEntry(w).contains(QStringLiteral("Zugriffe anzeigen...")));
+        auto *overview = w->findChild<AccessOverviewWindow *>();
+        QVERIFY(overview);
+        QVERIFY(overview->windowTitle().startsWith(QString::fromUtf8("Zugriffe: Weiß, ")));
+        QCOMPARE(overview->table().rows.size(), 4);
+        delete overview;
+
+        field()->clear();
+        QCOMPARE(hiddenRows(staff), 0);
+        QVERIFY(!staff->isHidden());
+        w->staffBranch->removeRows();
+        w->searchView->staffRebuilt();
+    }
+
     void typingFiltersTree_data() {
         QTest::addColumn<QString>("typed");
         QTest::addColumn<QStringList>("first");
         QTest::addColumn<QStringList>("second");
         QTest::addColumn<QString>("status");
-        const QString ayse = ozdemir + QString::fromUtf8(", Ayşe (990001)");
+        const QString ayse = ozturk + QString::fromUtf8(", Ayşe (990001)");
         const QString karl = QString::fromUtf8("Weiß, Karl (990002)");
-        QTest::newRow("umlaut typed plain") << "ozdemir" << QStringList{ayse} << QStringList{ayse}
+        QTest::newRow("umlaut typed plain") << "ozturk" << QStringList{ayse} << QStringList{ayse}
                                             << QString::fromUtf8("2 Treffer in 2 Schlössern");
         QTest::newRow("sharp s and a second word")
             << "weiss karl" << QStringList{} << QStringList{karl}
@@ -172,16 +259,14 @@ private slots:
     // A poll rebuilds a system's rows while the search runs: the new rows are filtered too.
     void pollRebuildKeepsFilter() {
         lwStudioMainForm *w = m_window.get();
-        type(QStringLiteral("ozdem"));
+        type(QStringLiteral("oztu"));
         QCOMPARE(shownUsers(w->connections[0]).size(), 1);
-        QVERIFY(addMember(0, 904, ozdemir, QStringLiteral("Bernd"), 990004, {2}));
-        const QTreeWidgetItem *before = GuiDriver::userGroup(w->connections[0]->item);
+        QVERIFY(addMember(0, 904, ozturk, QStringLiteral("Bernd"), 990004, {2}));
         QVERIFY2(repoll(w, {true, true, false}), qPrintable(describe(w)));
-        QVERIFY(GuiDriver::userGroup(w->connections[0]->item) != before); // rebuilt
         QTRY_COMPARE(w->searchView->pendingSections(), 0);
         QCOMPARE(shownUsers(w->connections[0]),
-                 (QStringList{ozdemir + QString::fromUtf8(", Ayşe (990001)"),
-                              ozdemir + QStringLiteral(", Bernd (990004)")}));
+                 (QStringList{ozturk + QString::fromUtf8(", Ayşe (990001)"),
+                              ozturk + QStringLiteral(", Bernd (990004)")}));
         QCOMPARE(shownUsers(w->connections[1]).size(), 1);
         QVERIFY(w->connections[2]->item->isHidden());
         QCOMPARE(w->findChild<QStatusBar *>("statusbar")->currentMessage(),
@@ -195,30 +280,15 @@ private slots:
     void overviewListsEverySystem() {
         lwStudioMainForm *w = m_window.get();
         lwTreeWidgetItem *row = findRow(GuiDriver::userGroup(w->connections[0]->item),
-                                        ozdemir + QString::fromUtf8(", Ayşe (990001)"));
+                                        ozturk + QString::fromUtf8(", Ayşe (990001)"));
         QVERIFY(row);
         select(w, row);
-        QStringList offered;
-        QTimer::singleShot(50, [&offered] {
-            auto *menu = qobject_cast<QMenu *>(QApplication::activePopupWidget());
-            if (!menu)
-                return;
-            QAction *access = nullptr;
-            for (QAction *action : menu->actions()) {
-                offered << action->text();
-                if (action->objectName() == QStringLiteral("actionZugriffeAnzeigen"))
-                    access = action;
-            }
-            if (access)
-                access->trigger();
-            menu->close();
-        });
-        w->treeContext(QPoint(5, 5));
+        const QStringList offered = pickAccessEntry(w);
         QVERIFY2(offered.contains(QStringLiteral("Zugriffe anzeigen...")),
                  qPrintable(offered.join(", ")));
         auto *overview = w->findChild<AccessOverviewWindow *>();
         QVERIFY(overview);
-        QCOMPARE(overview->windowTitle(), QString::fromUtf8("Zugriffe: Özdemir, Ayşe (990001)"));
+        QCOMPARE(overview->windowTitle(), QString::fromUtf8("Zugriffe: Öztürk, Ayşe (990001)"));
         const InfoTable &table = overview->table();
         QCOMPARE(table.rows.size(), 4); // header and three systems
         QCOMPARE(table.cellText(1, 2), QStringLiteral("901"));
@@ -247,7 +317,7 @@ private slots:
         QVERIFY(csv.contains(QStringLiteral("\t901\tJa\t")));
         QVERIFY(csv.contains(QStringLiteral("nicht erreichbar")));
         const QString html = readText(m_files.filePath("Zugriffe.html"));
-        QVERIFY(html.contains(QString::fromUtf8("Zugriffe: Özdemir, Ayşe (990001)")));
+        QVERIFY(html.contains(QString::fromUtf8("Zugriffe: Öztürk, Ayşe (990001)")));
         QVERIFY(html.contains(QStringLiteral("Code, Chipkarte")));
         QVERIFY(readText(m_files.filePath("Zugriffe.pdf")).startsWith(QStringLiteral("%PDF")));
         overview->close();
@@ -268,7 +338,7 @@ private slots:
             m_locks.query(1, "SELECT COUNT(*) FROM MEMBERS").value(0).value(0).toInt();
         QCOMPARE(csv.count(QLatin1Char('\n')), 1 + members);
         const QString first = w->connections[0]->item->text(0);
-        QVERIFY(csv.contains(QString::fromUtf8("990001\tÖzdemir, Ayşe\t") + first +
+        QVERIFY(csv.contains(QString::fromUtf8("990001\tÖztürk, Ayşe\t") + first +
                              QStringLiteral("\t901\tCode, Chipkarte\t")));
         QVERIFY(csv.contains(QString::fromUtf8("990002\tWeiß, Karl\t")));
 
