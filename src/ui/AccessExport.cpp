@@ -42,6 +42,12 @@ bool AccessExport::write(const QString &fileName, const QString &title, const In
 
 bool AccessExport::run(QWidget *parent, const QString &caption, const QString &title,
                        const InfoTable &table, const QString &what) {
+    return run(
+        parent, caption, title, [&table] { return table; }, what);
+}
+
+bool AccessExport::run(QWidget *parent, const QString &caption, const QString &title,
+                       const std::function<InfoTable()> &build, const QString &what) {
     const QString fileName =
         FileDialogs::saveFileName(parent, caption, Configurations::instance().loadHostDirectory(),
                                   tr("PDF Datei (*.pdf);;HTML Datei (*.html);;CSV Datei (*.csv)"));
@@ -50,14 +56,18 @@ bool AccessExport::run(QWidget *parent, const QString &caption, const QString &t
     const int format = LockwardenOverviewPrinter::formatForFileName(fileName);
 
     bool written = false;
+    qsizetype rows = 0;
     if (parent)
         parent->setEnabled(false);
     QFutureWatcher<void> watcher;
     Wait done;
     done.notifyOn(&watcher, &QFutureWatcher<void>::finished);
-    watcher.setFuture(QtConcurrent::run(QThreadPool::globalInstance(),
-                                        [&] { written = write(fileName, title, table); }));
-    // Bounded by the writing itself.
+    watcher.setFuture(QtConcurrent::run(QThreadPool::globalInstance(), [&] {
+        const InfoTable table = build();
+        rows = table.rows.size() - (table.headerRow ? 1 : 0);
+        written = write(fileName, title, table);
+    }));
+    // Bounded by building and writing the table.
     done.until(QDeadlineTimer::Forever, [&] { return watcher.isFinished(); });
     // Also when quitting: the worker uses this frame's values.
     watcher.waitForFinished();
@@ -70,7 +80,7 @@ bool AccessExport::run(QWidget *parent, const QString &caption, const QString &t
             .withOutcome(written ? AuditAction::ok : AuditAction::failed)
             .withDetail(QStringLiteral("file=%1 format=%2 %3 rows=%4")
                             .arg(fileName, QString::fromLatin1(formats[format]), what)
-                            .arg(table.rows.size() - (table.headerRow ? 1 : 0))));
+                            .arg(rows)));
     if (Wait::quitting())
         return written;
     lwMessageBox box(tr("Speichern"),

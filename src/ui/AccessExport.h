@@ -5,6 +5,8 @@
 #include <QCoreApplication>
 #include <QString>
 
+#include <functional>
+
 class QWidget;
 
 // Writes the access overview or the fleet's access report into a PDF, HTML or CSV file with the
@@ -18,6 +20,9 @@ public:
     // audit entry's detail ("report=…"). True when the file was written.
     static bool run(QWidget *parent, const QString &caption, const QString &title,
                     const InfoTable &table, const QString &what);
+    // The same with the table built by `build` on the thread pool, after the file was chosen.
+    static bool run(QWidget *parent, const QString &caption, const QString &title,
+                    const std::function<InfoTable()> &build, const QString &what);
     // The same without dialogs: writes `fileName` in the format its extension says.
     static bool write(const QString &fileName, const QString &title, const InfoTable &table);
     static InfoTable titleTable(const QString &title);

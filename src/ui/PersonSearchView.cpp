@@ -343,13 +343,17 @@ AccessOverviewWindow *PersonSearchView::showAccess(const AccessOverview::Person 
 }
 
 void PersonSearchView::exportFleetReport() {
+    // Copies taken here; the table of every lock user is built on the thread pool.
     const QList<ExportLockSnapshot> systems = heldState(m_window.connections);
-    int skipped = 0;
-    const InfoTable table = FleetAccessReport::build(systems, &skipped);
+    int unreachable = 0;
+    for (const ExportLockSnapshot &system : systems)
+        unreachable += system.status.ready && system.members ? 0 : 1;
     const QString title = tr("Berechtigungsbericht vom %1")
                               .arg(QDate::currentDate().toString(QStringLiteral("dd.MM.yyyy")));
-    AccessExport::run(&m_window, tr("Berechtigungsbericht exportieren"), title, table,
-                      QStringLiteral("report=fleet-access systems=%1 unreachable=%2")
-                          .arg(systems.size())
-                          .arg(skipped));
+    AccessExport::run(
+        &m_window, tr("Berechtigungsbericht exportieren"), title,
+        [systems] { return FleetAccessReport::build(systems); },
+        QStringLiteral("report=fleet-access systems=%1 unreachable=%2")
+            .arg(systems.size())
+            .arg(unreachable));
 }
