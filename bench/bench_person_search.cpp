@@ -2,13 +2,14 @@
 // main window offscreen, its rows filled from poll results as a poll fills them (no network;
 // the poll timer is stopped, so the systems keep these rows).
 //
-// - Keystroke: the time on the GUI thread from a changed search text until the tree has laid
-//   out and painted the filtered rows, over several typed names (every prefix is a keystroke):
-//   median and worst. Reference: one paint of the unfiltered tree.
+// - Keystroke: the time on the GUI thread from a changed search text until the rows are
+//   shown or hidden, and until the tree has also laid them out and painted, over several typed
+//   names (every prefix is a keystroke, then the field is cleared): median and worst.
+//   Reference: the plain scan of the same index sections for the same texts, without a tree.
 // - Access overview of one person over the whole fleet (no request), against one plain scan of
 //   every member comparing the personnel number.
-// - Fleet access report as CSV (table, CSV text, file), against a plain write of the same bytes
-//   through the same QSaveFile.
+// - Fleet access report as CSV (streamed rows, file), against a plain write of the same bytes
+//   through the same QSaveFile; the table form of the same report (for HTML and PDF) as well.
 
 #include "BenchSupport.h"
 #include "GuiDriver.h"
@@ -21,6 +22,7 @@
 #include "locks/theLwConnection.h"
 #include "search/AccessOverview.h"
 #include "search/FleetAccessReport.h"
+#include "search/PersonIndex.h"
 #include "ui/PersonSearchView.h"
 #include "ui/SearchDock.h"
 
@@ -77,6 +79,7 @@ int main(int argc, char **argv) {
     // The fleet: every system's rows built from a poll result, its section indexed.
     std::mt19937 rng(7);
     QList<ExportLockSnapshot> held;
+    QList<PersonIndex::Section> sections;
     QElapsedTimer fill;
     fill.start();
     for (int s = 0; s < Systems; ++s) {
@@ -96,6 +99,7 @@ int main(int argc, char **argv) {
         LockTreeBuilder::apply(record->item, record->connection, snap);
         window->searchView->systemRebuilt(record, snap);
         held.append({values, DvSysConfStruct(), list});
+        sections.append(PersonIndex::build(snap));
     }
     const double fillMs = Bench::msSince(fill);
     QElapsedTimer indexing;
@@ -105,42 +109,52 @@ int main(int argc, char **argv) {
     std::fprintf(stderr, "filled %d rows in %.0f ms, indexed %.0f ms later\n", Systems * Members,
                  fillMs, Bench::msSince(indexing));
 
-    // Reference: one layout and paint of the unfiltered tree.
-    const double paintMs = Bench::bestMs([&] {
-        tree->doItemsLayout();
-        tree->viewport()->repaint();
-    });
-
     QLineEdit *field = window->searchView->dock()->field();
     const QStringList names = {QString::fromUtf8("Özdemir"), QStringLiteral("weiss anna"),
                                QStringLiteral("112233"),     QString::fromUtf8("Müller Zoë"),
                                QStringLiteral("schroder o"), QStringLiteral("101")};
-    std::vector<double> keystrokes;
+    QStringList typed;
     for (const QString &name : names) {
-        for (int n = 1; n <= name.size(); ++n) {
-            QElapsedTimer timer;
-            timer.start();
-            field->setText(name.left(n));
-            tree->doItemsLayout();
-            tree->viewport()->repaint();
-            keystrokes.push_back(Bench::msSince(timer));
-        }
+        for (int n = 1; n <= name.size(); ++n)
+            typed << name.left(n);
+        typed << QString();
+    }
+    std::vector<double> filter, painted, scan;
+    qsizetype sink = 0;
+    for (const QString &text : std::as_const(typed)) {
         QElapsedTimer timer;
         timer.start();
-        field->clear();
+        field->setText(text);
+        filter.push_back(Bench::msSince(timer));
         tree->doItemsLayout();
         tree->viewport()->repaint();
-        keystrokes.push_back(Bench::msSince(timer));
+        painted.push_back(Bench::msSince(timer));
+        timer.start();
+        const PersonIndex::Query query = PersonIndex::query(text);
+        for (const PersonIndex::Section &section : std::as_const(sections))
+            sink += PersonIndex::match(section, query).count(true);
+        scan.push_back(Bench::msSince(timer));
     }
-    const double median = Bench::quantile(keystrokes, 0.5);
-    const double worst = Bench::quantile(keystrokes, 1.0);
-    Bench::row(QStringLiteral("search keystroke, 400,000 rows, median (%1 keystrokes)")
-                   .arg(keystrokes.size()),
-               Bench::ms(median), Bench::ms(paintMs) + " paint", Bench::ratio(median / paintMs),
-               "≤ 30 ms", median <= 30);
-    Bench::row(QStringLiteral("search keystroke, 400,000 rows, worst"), Bench::ms(worst),
-               Bench::ms(paintMs) + " paint", Bench::ratio(worst / paintMs), "≤ 100 ms",
-               worst <= 100);
+    const double scanMedian = Bench::quantile(scan, 0.5);
+    const double scanWorst = Bench::quantile(scan, 1.0);
+    const struct {
+        const char *what;
+        const std::vector<double> &times;
+    } keystrokeRows[] = {{"rows shown/hidden", filter}, {"with layout and paint", painted}};
+    for (const auto &k : keystrokeRows) {
+        const double median = Bench::quantile(k.times, 0.5);
+        const double worst = Bench::quantile(k.times, 1.0);
+        Bench::row(QStringLiteral("search keystroke, 400,000 rows, %1, median (%2 keystrokes)")
+                       .arg(QString::fromLatin1(k.what))
+                       .arg(k.times.size()),
+                   Bench::ms(median), Bench::ms(scanMedian) + " index scan",
+                   Bench::ratio(median / scanMedian), "≤ 30 ms", median <= 30);
+        Bench::row(QStringLiteral("search keystroke, 400,000 rows, %1, worst")
+                       .arg(QString::fromLatin1(k.what)),
+                   Bench::ms(worst), Bench::ms(scanWorst) + " index scan",
+                   Bench::ratio(worst / scanWorst), "≤ 100 ms", worst <= 100);
+    }
+    std::fprintf(stderr, "(%lld matches scanned)\n", qlonglong(sink));
 
     // Access overview of one person (on about twenty systems) from held state.
     const AccessOverview::Person person{QStringLiteral("x"), QStringLiteral("y"), 100000 + 12345};
@@ -164,6 +178,7 @@ int main(int argc, char **argv) {
             for (const LockMember &m : *s.members)
                 found += m.persNumber == person.persNumber ? 1 : 0;
     });
+    std::fprintf(stderr, "(%lld rows of the person)\n", qlonglong(found));
     Bench::row(QStringLiteral("access overview, one person, %1 systems (%2 rows)")
                    .arg(Systems)
                    .arg(rows - 1),
@@ -176,12 +191,22 @@ int main(int argc, char **argv) {
     QByteArray bytes;
     const double reportMs = Bench::bestMs(
         [&] {
-            const InfoTable table = FleetAccessReport::build(held);
-            const QString csv = CsvTableWriter::toCsv({table});
-            ExportFileWriter::writeText(report, csv);
-            bytes = csv.toUtf8();
+            QSaveFile file(report);
+            if (file.open(QIODevice::WriteOnly) && FleetAccessReport::writeCsv(file, held) > 0)
+                file.commit();
         },
         3);
+    {
+        QFile written(report);
+        if (written.open(QIODevice::ReadOnly))
+            bytes = written.readAll();
+    }
+    const double tableMs = Bench::bestMs(
+        [&] {
+            ExportFileWriter::writeText(report,
+                                        CsvTableWriter::toCsv({FleetAccessReport::build(held)}));
+        },
+        1);
     const double plainMs = Bench::bestMs(
         [&] {
             QSaveFile file(dir.filePath(QStringLiteral("plain.csv")));
@@ -196,5 +221,8 @@ int main(int argc, char **argv) {
                    .arg(double(bytes.size()) / 1e6, 0, 'f', 1),
                Bench::ms(reportMs), Bench::ms(plainMs) + " plain write",
                Bench::ratio(reportMs / plainMs), "≤ 2 ×", reportMs <= 2 * plainMs);
+    Bench::row(QStringLiteral("fleet access report as a table, then CSV (the HTML/PDF path)"),
+               Bench::ms(tableMs), Bench::ms(plainMs) + " plain write",
+               Bench::ratio(tableMs / plainMs), "–", true);
     return 0;
 }

@@ -12,6 +12,7 @@
 #include "util/Wait.h"
 
 #include <QFutureWatcher>
+#include <QSaveFile>
 #include <QThreadPool>
 #include <QWidget>
 #include <QtConcurrent>
@@ -47,7 +48,8 @@ bool AccessExport::run(QWidget *parent, const QString &caption, const QString &t
 }
 
 bool AccessExport::run(QWidget *parent, const QString &caption, const QString &title,
-                       const std::function<InfoTable()> &build, const QString &what) {
+                       const std::function<InfoTable()> &build, const QString &what,
+                       const std::function<qint64(QIODevice &)> &streamCsv) {
     const QString fileName =
         FileDialogs::saveFileName(parent, caption, Configurations::instance().loadHostDirectory(),
                                   tr("PDF Datei (*.pdf);;HTML Datei (*.html);;CSV Datei (*.csv)"));
@@ -63,6 +65,14 @@ bool AccessExport::run(QWidget *parent, const QString &caption, const QString &t
     Wait done;
     done.notifyOn(&watcher, &QFutureWatcher<void>::finished);
     watcher.setFuture(QtConcurrent::run(QThreadPool::globalInstance(), [&] {
+        if (streamCsv && format == LockwardenOverviewPrinter::Csv) {
+            QSaveFile file(fileName);
+            rows = file.open(QIODevice::WriteOnly) ? streamCsv(file) : -1;
+            if (rows < 0)
+                file.cancelWriting();
+            written = rows >= 0 && file.commit();
+            return;
+        }
         const InfoTable table = build();
         rows = table.rows.size() - (table.headerRow ? 1 : 0);
         written = write(fileName, title, table);

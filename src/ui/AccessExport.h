@@ -7,6 +7,7 @@
 
 #include <functional>
 
+class QIODevice;
 class QWidget;
 
 // Writes the access overview or the fleet's access report into a PDF, HTML or CSV file with the
@@ -21,8 +22,10 @@ public:
     static bool run(QWidget *parent, const QString &caption, const QString &title,
                     const InfoTable &table, const QString &what);
     // The same with the table built by `build` on the thread pool, after the file was chosen.
+    // A CSV file is written by `streamCsv` instead when it is given (rows, or -1 on failure).
     static bool run(QWidget *parent, const QString &caption, const QString &title,
-                    const std::function<InfoTable()> &build, const QString &what);
+                    const std::function<InfoTable()> &build, const QString &what,
+                    const std::function<qint64(QIODevice &)> &streamCsv = {});
     // The same without dialogs: writes `fileName` in the format its extension says.
     static bool write(const QString &fileName, const QString &title, const InfoTable &table);
     static InfoTable titleTable(const QString &title);

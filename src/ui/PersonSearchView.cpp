@@ -355,5 +355,6 @@ void PersonSearchView::exportFleetReport() {
         [systems] { return FleetAccessReport::build(systems); },
         QStringLiteral("report=fleet-access systems=%1 unreachable=%2")
             .arg(systems.size())
-            .arg(unreachable));
+            .arg(unreachable),
+        [systems](QIODevice &file) { return FleetAccessReport::writeCsv(file, systems); });
 }
