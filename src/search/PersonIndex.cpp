@@ -75,6 +75,41 @@ QBitArray PersonIndex::match(const Section &section, const Query &query) {
     return all;
 }
 
+bool PersonIndex::refines(const Query &next, const Query &previous) {
+    if (previous.isEmpty() || next.needles.size() < previous.needles.size())
+        return false;
+    for (qsizetype i = 0; i < previous.needles.size(); ++i) {
+        if (!next.needles.at(i).startsWith(previous.needles.at(i)))
+            return false;
+    }
+    return true;
+}
+
+QBitArray PersonIndex::matchWithin(const Section &section, const Query &query,
+                                   const QBitArray &candidates) {
+    const qsizetype n = section.size();
+    if (candidates.size() != n)
+        return match(section, query);
+    QBitArray hits(n, false);
+    const QStringView text(section.text);
+    for (qsizetype person = 0; person < n; ++person) {
+        if (!candidates.testBit(person))
+            continue;
+        const qsizetype from = section.starts.at(person);
+        const QStringView keys = text.mid(from, section.starts.at(person + 1) - from);
+        bool all = true;
+        for (const QString &needle : query.needles) {
+            if (!keys.contains(needle)) {
+                all = false;
+                break;
+            }
+        }
+        if (all)
+            hits.setBit(person);
+    }
+    return hits;
+}
+
 const PersonIndex::Section *PersonIndex::section(quintptr key) const {
     const auto it = m_sections.constFind(key);
     return it == m_sections.constEnd() ? nullptr : &*it;

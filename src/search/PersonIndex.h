@@ -44,6 +44,13 @@ public:
     // Which people of `section` the query matches (all for an empty query): every word must
     // match the start of one of a person's keys.
     static QBitArray match(const Section &section, const Query &query);
+    // Whether every person `next` matches is matched by `previous` too (the user typed on:
+    // each earlier word grew or stayed, words were added). Never for an empty `previous`.
+    static bool refines(const Query &next, const Query &previous);
+    // match() for the people set in `candidates` only (what an earlier query matched); the
+    // rest is no match.
+    static QBitArray matchWithin(const Section &section, const Query &query,
+                                 const QBitArray &candidates);
 
     void setSection(quintptr key, const Section &section) { m_sections.insert(key, section); }
     void removeSection(quintptr key) { m_sections.remove(key); }

@@ -17,12 +17,16 @@
 
 #include <QAction>
 #include <QDate>
+#include <QElapsedTimer>
 #include <QLineEdit>
 #include <QShortcut>
 #include <QStatusBar>
 #include <QToolButton>
 
 namespace {
+
+// Longest stretch of showing and hiding rows before the event loop gets a turn (milliseconds).
+constexpr int sliceMs = 12;
 
 // What the console holds of every lock system of the list, in list order (no request).
 QList<ExportLockSnapshot> heldState(const QList<theLwConnection *> &connections) {
@@ -77,6 +81,9 @@ void setHiddenIfNeeded(QTreeWidgetItem *row, bool hidden) {
 PersonSearchView::PersonSearchView(lwStudioMainForm &window)
     : QObject(&window), m_window(window), m_dock(new SearchDock(&window)) {
     m_pool.setMaxThreadCount(1);
+    m_slices.setSingleShot(true);
+    m_slices.setInterval(0);
+    connect(&m_slices, &QTimer::timeout, this, &PersonSearchView::continueFilter);
     auto *grip = new dockToolBar;
     m_dock->setTitleBarWidget(grip);
     grip->show();
@@ -133,13 +140,15 @@ void PersonSearchView::indexed(quintptr key, quint64 generation,
     } else if (theLwConnection *record = m_records.value(key)) {
         applyTo(record);
     }
-    showCount();
+    if (!isFiltering())
+        showCount();
 }
 
 void PersonSearchView::systemRebuilt(theLwConnection *record, const LockRowSnapshot &snap) {
     const quintptr key = keyOf(record);
     m_records.insert(key, record);
     m_hidden.remove(key); // new rows: none hidden
+    m_lastMatch.remove(key);
     m_systemHits.remove(key);
     m_index.removeSection(key);
     // Hidden until its section is indexed, then shown as far as the search matches.
@@ -154,9 +163,13 @@ void PersonSearchView::systemRemoved(const theLwConnection *record) {
     m_pending.remove(key);
     m_index.removeSection(key);
     m_hidden.remove(key);
+    m_lastMatch.remove(key);
     m_systemHits.remove(key);
     m_records.remove(key);
-    if (isSearching())
+    // The list shifted: a running pass starts over (systems it already did cost little).
+    if (isFiltering())
+        m_next = 0;
+    else if (isSearching())
         showCount();
 }
 
@@ -170,6 +183,7 @@ void PersonSearchView::staffRebuilt() {
     m_staffRows.clear();
     m_staffHits = 0;
     m_index.removeSection(staffKey);
+    m_lastMatch.remove(staffKey);
     lwTreeWidgetItem *root = m_window.staffBranch ? m_window.staffBranch->staffRootItem : nullptr;
     m_staffRoot = root;
     if (!root) {
@@ -196,14 +210,43 @@ void PersonSearchView::search(const QString &typed) {
     if (query.needles == m_query.needles)
         return;
     m_query = query;
+    if (!isSearching())
+        m_lastMatch.clear();
+    m_next = 0;
+    m_staffDone = false;
+    m_slices.stop();
+    continueFilter();
+}
+
+void PersonSearchView::continueFilter() {
     QTreeWidget *tree = m_window.ui->mainTree;
     const bool repaint = tree->updatesEnabled();
     tree->setUpdatesEnabled(false);
-    for (theLwConnection *record : std::as_const(m_window.connections))
-        applyTo(record);
-    m_staffHits = applyToStaff();
+    QElapsedTimer slice;
+    slice.start();
+    while (m_next < m_window.connections.size() && !slice.hasExpired(sliceMs))
+        applyTo(m_window.connections.at(m_next++));
+    if (m_next >= m_window.connections.size() && !m_staffDone && !slice.hasExpired(sliceMs)) {
+        m_staffHits = applyToStaff();
+        m_staffDone = true;
+    }
     tree->setUpdatesEnabled(repaint);
+    if (!m_staffDone) {
+        m_slices.start();
+        return;
+    }
     showCount();
+}
+
+QBitArray PersonSearchView::matchOf(quintptr key, const PersonIndex::Section &section) {
+    // Typing on narrows the search: only who matched before can match now.
+    const auto last = m_lastMatch.constFind(key);
+    const QBitArray people =
+        last != m_lastMatch.constEnd() && PersonIndex::refines(m_query, last->query)
+            ? PersonIndex::matchWithin(section, m_query, last->people)
+            : PersonIndex::match(section, m_query);
+    m_lastMatch.insert(key, {m_query, people});
+    return people;
 }
 
 int PersonSearchView::applyTo(theLwConnection *record) {
@@ -217,7 +260,7 @@ int PersonSearchView::applyTo(theLwConnection *record) {
     int matches = 0;
     if (searching) {
         if (section) {
-            matched = PersonIndex::match(*section, m_query);
+            matched = matchOf(key, *section);
             matches = int(matched.count(true));
         }
         if (matches == 0) {
@@ -290,7 +333,7 @@ int PersonSearchView::applyToStaff() {
         setHiddenIfNeeded(root, true);
         return 0;
     }
-    const QBitArray matched = PersonIndex::match(*section, m_query);
+    const QBitArray matched = matchOf(staffKey, *section);
     for (qsizetype i = 0; i < m_staffRows.size(); ++i)
         setHiddenIfNeeded(m_staffRows.at(i), !matched.testBit(i));
     setHiddenIfNeeded(root, !showRoles(root, false));

@@ -8,6 +8,7 @@
 #include <QList>
 #include <QObject>
 #include <QThreadPool>
+#include <QTimer>
 
 #include <functional>
 
@@ -41,6 +42,9 @@ public:
 
     SearchDock *dock() const { return m_dock; }
     bool isSearching() const { return !m_query.isEmpty(); }
+    // True while the rows are still being shown or hidden for the last text typed: a pass over
+    // a large tree is done in short slices with the event loop turning in between.
+    bool isFiltering() const { return m_slices.isActive(); }
     // Sections still being indexed.
     int pendingSections() const { return int(m_pending.size()); }
     // Matches of the current search: lock users and staff members, and lock systems with one.
@@ -73,6 +77,10 @@ private:
     int applyTo(theLwConnection *record);
     int applyToStaff();
     void showCount();
+    // The next slice of the pass over the lock systems (and at its end the staff branch).
+    void continueFilter();
+    // Who of `section` the current query matches, narrowed from the last match when it can.
+    QBitArray matchOf(quintptr key, const PersonIndex::Section &section);
 
     lwStudioMainForm &m_window;
     SearchDock *m_dock;
@@ -80,8 +88,17 @@ private:
     PersonIndex::Query m_query;
     QThreadPool m_pool; // one thread: sections are indexed in the order they were rebuilt
     QHash<quintptr, quint64> m_generation;
-    QHash<quintptr, quint64> m_pending;            // key -> generation being indexed
-    QHash<quintptr, QBitArray> m_hidden;           // user rows of a system hidden by search
+    QHash<quintptr, quint64> m_pending;  // key -> generation being indexed
+    QHash<quintptr, QBitArray> m_hidden; // user rows of a system hidden by search
+    // Who the last query applied to a system matched, for the next one that refines it.
+    struct LastMatch {
+        PersonIndex::Query query;
+        QBitArray people;
+    };
+    QHash<quintptr, LastMatch> m_lastMatch;
+    QTimer m_slices; // the next slice of a pass
+    int m_next = 0;  // the next lock system of the pass (index into the window's list)
+    bool m_staffDone = true;
     QHash<quintptr, int> m_systemHits;             // matches per lock system
     QHash<quintptr, theLwConnection *> m_records;  // the systems with a section
     QList<lwTreeWidgetItem *> m_staffRows;         // staff members, in section order

@@ -109,7 +109,8 @@ private:
     void type(const QString &text) {
         field()->clear();
         QTest::keyClicks(field(), text);
-        QTRY_COMPARE(m_window->searchView->pendingSections(), 0);
+        QTRY_VERIFY(m_window->searchView->pendingSections() == 0 &&
+                    !m_window->searchView->isFiltering());
     }
 
 private slots:
@@ -194,7 +195,7 @@ private slots:
         delete overview;
 
         field()->clear();
-        QCOMPARE(hiddenRows(staff), 0);
+        QTRY_COMPARE(hiddenRows(staff), 0);
         QVERIFY(!staff->isHidden());
         w->staffBranch->removeRows();
         w->searchView->staffRebuilt();
@@ -243,7 +244,7 @@ private slots:
         // Escape clears the field: every row is back, none was deleted.
         QTest::keyClick(field(), Qt::Key_Escape);
         QVERIFY(field()->text().isEmpty());
-        QCOMPARE(hiddenRows(w->rootItem), 0);
+        QTRY_COMPARE(hiddenRows(w->rootItem), 0);
         QCOMPARE(GuiDriver::userGroup(w->connections[0]->item)->childCount(), users0);
         QCOMPARE(w->findChild<QStatusBar *>("statusbar")->currentMessage(), QString());
     }
@@ -272,7 +273,7 @@ private slots:
         QCOMPARE(w->findChild<QStatusBar *>("statusbar")->currentMessage(),
                  QString::fromUtf8("3 Treffer in 2 Schlössern"));
         field()->clear();
-        QCOMPARE(hiddenRows(w->rootItem), 0);
+        QTRY_COMPARE(hiddenRows(w->rootItem), 0);
     }
 
     // Opened through the lock user's context menu: one row per system of the list, the

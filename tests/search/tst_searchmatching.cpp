@@ -103,6 +103,50 @@ private slots:
         QVERIFY(PersonIndex::match(PersonIndex::Section(), PersonIndex::query("anna")).isEmpty());
     }
 
+    // Typing on narrows: matching within what the shorter text matched gives the full result,
+    // and only a refined text may be narrowed.
+    void narrowing_data() {
+        QTest::addColumn<QString>("before");
+        QTest::addColumn<QString>("after");
+        QTest::addColumn<bool>("refines");
+        QTest::newRow("word grows") << "gr"
+                                    << "grosser" << true;
+        QTest::newRow("word added") << "anna"
+                                    << "anna gr" << true;
+        QTest::newRow("same text") << "klein"
+                                   << "klein" << true;
+        QTest::newRow("word shrinks") << "grosser"
+                                      << "gro" << false;
+        QTest::newRow("word replaced") << "anna"
+                                       << "bernd" << false;
+        QTest::newRow("word removed") << "anna gr"
+                                      << "anna" << false;
+        QTest::newRow("from nothing") << ""
+                                      << "anna" << false;
+    }
+    void narrowing() {
+        QFETCH(QString, before);
+        QFETCH(QString, after);
+        QFETCH(bool, refines);
+        const PersonIndex::Query earlier = PersonIndex::query(before);
+        const PersonIndex::Query later = PersonIndex::query(after);
+        QCOMPARE(PersonIndex::refines(later, earlier), refines);
+        QList<PersonIndex::Person> people;
+        for (int i = 0; i < 60; ++i) {
+            people.append({i % 2 ? QString::fromUtf8("Größer") : QStringLiteral("Klein"),
+                           i % 3 ? QStringLiteral("Anna") : QStringLiteral("Bernd"),
+                           {},
+                           20000 + i,
+                           i + 1,
+                           i});
+        }
+        const PersonIndex::Section section = PersonIndex::build(people);
+        if (refines) {
+            QCOMPARE(PersonIndex::matchWithin(section, later, PersonIndex::match(section, earlier)),
+                     PersonIndex::match(section, later));
+        }
+    }
+
     // A poll result's lock users, in the order the tree shows them.
     void snapshotSection() {
         LockMember a;
