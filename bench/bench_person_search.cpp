@@ -119,16 +119,27 @@ int main(int argc, char **argv) {
             typed << name.left(n);
         typed << QString();
     }
-    std::vector<double> filter, painted, scan;
+    // A keystroke's own handler does the first slice of the pass; the rest follows in slices
+    // with the event loop turning in between. Measured: the handler, the longest slice (the
+    // longest the window is unresponsive) and the time until every row is shown or hidden.
+    std::vector<double> filter, longest, settled, scan;
     qsizetype sink = 0;
     for (const QString &text : std::as_const(typed)) {
         QElapsedTimer timer;
         timer.start();
         field->setText(text);
         filter.push_back(Bench::msSince(timer));
+        double slice = filter.back();
+        while (window->searchView->isFiltering()) {
+            QElapsedTimer one;
+            one.start();
+            QCoreApplication::processEvents();
+            slice = std::max(slice, Bench::msSince(one));
+        }
         tree->doItemsLayout();
         tree->viewport()->repaint();
-        painted.push_back(Bench::msSince(timer));
+        longest.push_back(slice);
+        settled.push_back(Bench::msSince(timer));
         timer.start();
         const PersonIndex::Query query = PersonIndex::query(text);
         for (const PersonIndex::Section &section : std::as_const(sections))
@@ -140,19 +151,23 @@ int main(int argc, char **argv) {
     const struct {
         const char *what;
         const std::vector<double> &times;
-    } keystrokeRows[] = {{"rows shown/hidden", filter}, {"with layout and paint", painted}};
+        bool goal; // the goals are for the time the window is busy at once
+    } keystrokeRows[] = {{"keystroke handler", filter, true},
+                         {"longest slice", longest, true},
+                         {"until every row is shown or hidden and painted", settled, false}};
     for (const auto &k : keystrokeRows) {
         const double median = Bench::quantile(k.times, 0.5);
         const double worst = Bench::quantile(k.times, 1.0);
-        Bench::row(QStringLiteral("search keystroke, 400,000 rows, %1, median (%2 keystrokes)")
+        Bench::row(QStringLiteral("search, 400,000 rows, %1, median (%2 keystrokes)")
                        .arg(QString::fromLatin1(k.what))
                        .arg(k.times.size()),
                    Bench::ms(median), Bench::ms(scanMedian) + " index scan",
-                   Bench::ratio(median / scanMedian), "≤ 30 ms", median <= 30);
-        Bench::row(QStringLiteral("search keystroke, 400,000 rows, %1, worst")
-                       .arg(QString::fromLatin1(k.what)),
-                   Bench::ms(worst), Bench::ms(scanWorst) + " index scan",
-                   Bench::ratio(worst / scanWorst), "≤ 100 ms", worst <= 100);
+                   Bench::ratio(median / scanMedian), k.goal ? "≤ 30 ms" : "–",
+                   !k.goal || median <= 30);
+        Bench::row(
+            QStringLiteral("search, 400,000 rows, %1, worst").arg(QString::fromLatin1(k.what)),
+            Bench::ms(worst), Bench::ms(scanWorst) + " index scan", Bench::ratio(worst / scanWorst),
+            k.goal ? "≤ 100 ms" : "–", !k.goal || worst <= 100);
     }
     std::fprintf(stderr, "(%lld matches scanned)\n", qlonglong(sink));
 
