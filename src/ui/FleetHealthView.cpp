@@ -134,6 +134,7 @@ void FleetHealthView::filterBy(const QString &category) {
     const int chosen = int(names.indexOf(category));
     m_filter = chosen == m_filter ? -1 : chosen;
     applyFilter();
+    emit filterChanged();
 }
 
 void FleetHealthView::clearFilter() {
@@ -141,6 +142,7 @@ void FleetHealthView::clearFilter() {
         return;
     m_filter = -1;
     applyFilter();
+    emit filterChanged();
 }
 
 bool FleetHealthView::shows(const theLwConnection *record) const {

@@ -47,6 +47,10 @@ public:
 
     static QString keyOf(const theLwConnection *record);
 
+Q_SIGNALS:
+    // The status filter was changed and applied to every lock system's row.
+    void filterChanged();
+
 private:
     void showCounts();
     void showNotice(const QString &text, const QStringList &keys);

@@ -90,6 +90,15 @@ PersonSearchView::PersonSearchView(lwStudioMainForm &window)
     window.addDockWidget(Qt::TopDockWidgetArea, m_dock, Qt::Horizontal);
 
     connect(m_dock->field(), &QLineEdit::textChanged, this, &PersonSearchView::search);
+    // The status filter shows rows without a match again: the search hides them once more.
+    connect(window.healthView, &FleetHealthView::filterChanged, this, [this] {
+        if (!isSearching())
+            return;
+        m_next = 0;
+        m_staffDone = false;
+        m_slices.stop();
+        continueFilter();
+    });
     auto *find = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_F), &window);
     connect(find, &QShortcut::activated, m_dock, &SearchDock::focusField);
 

@@ -16,6 +16,7 @@
 #include "ui/StaffBranch.h"
 #include "util/Utils.h"
 
+#include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QStatusBar>
@@ -255,6 +256,32 @@ private slots:
         m_window->findChild<QTreeWidget *>("mainTree")->setFocus();
         QTest::keyClick(m_window.get(), Qt::Key_F, Qt::ControlModifier);
         QTRY_VERIFY(field()->hasFocus());
+    }
+
+    // The status filter and the search together: a row shows only when both let it.
+    void statusFilterDuringSearch() {
+        lwStudioMainForm *w = m_window.get();
+        auto *counts = w->findChild<QLabel *>("labelFleetCounts");
+        QVERIFY(counts);
+        type(QStringLiteral("weiss karl"));
+        const QList<bool> alone{true, false, true};
+        const auto hidden = [w] {
+            QList<bool> rows;
+            for (const theLwConnection *record : w->connections)
+                rows << record->item->isHidden();
+            return rows;
+        };
+        QCOMPARE(hidden(), alone);
+        emit counts->linkActivated(QStringLiteral("offline"));
+        QTRY_COMPARE(hidden(), (QList<bool>{true, true, true}));
+        emit counts->linkActivated(QStringLiteral("offline")); // again: the filter goes
+        QTRY_COMPARE(hidden(), alone);
+        emit counts->linkActivated(QStringLiteral("online"));
+        QTRY_COMPARE(hidden(), alone);
+        QTest::keyClick(w, Qt::Key_Escape); // the window's Escape ends the status filter only
+        QTRY_COMPARE(hidden(), alone);
+        field()->clear();
+        QTRY_COMPARE(hidden(), (QList<bool>{false, false, false}));
     }
 
     // A poll rebuilds a system's rows while the search runs: the new rows are filtered too.
