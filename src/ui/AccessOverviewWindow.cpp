@@ -5,6 +5,7 @@
 #include "export/SettingsTable.h"
 
 #include <QHeaderView>
+#include <QSet>
 #include <QStandardItemModel>
 
 AccessOverviewWindow::AccessOverviewWindow(const AccessOverview::Person &person,
@@ -20,15 +21,18 @@ AccessOverviewWindow::AccessOverviewWindow(const AccessOverview::Person &person,
     ui->tableViewAccess->horizontalHeader()->setStretchLastSection(true);
     ui->tableViewAccess->resizeColumnsToContents();
 
-    int systems = 0;
-    int withAccess = 0;
+    // Systems by host (a person may have two entries on one); those with an entry carry the
+    // lock user number in the third column.
+    QSet<QString> systems;
+    QSet<QString> withAccess;
     for (qsizetype row = 1; row < m_table.rows.size(); ++row) {
-        ++systems;
-        // Rows of a system where the person is entered carry the lock user number.
-        withAccess += m_table.rows.at(row).value(2).type == InfoCell::Number ? 1 : 0;
+        const QString host = m_table.cellText(int(row), 1);
+        systems.insert(host);
+        if (m_table.rows.at(row).value(2).type == InfoCell::Number)
+            withAccess.insert(host);
     }
     ui->labelSummary->setText(
-        tr("Eingetragen in %1 von %2 Schlössern").arg(withAccess).arg(systems));
+        tr("Eingetragen in %1 von %2 Schlössern").arg(withAccess.size()).arg(systems.size()));
 
     connect(ui->pushButtonExport, &QPushButton::clicked, this, &AccessOverviewWindow::exportTable);
     connect(ui->pushButtonClose, &QPushButton::clicked, this, &QDialog::close);

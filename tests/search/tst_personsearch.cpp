@@ -319,6 +319,8 @@ private slots:
         QCOMPARE(overview->windowTitle(), QString::fromUtf8("Zugriffe: Öztürk, Ayşe (990001)"));
         const InfoTable &table = overview->table();
         QCOMPARE(table.rows.size(), 4); // header and three systems
+        QCOMPARE(overview->findChild<QLabel *>("labelSummary")->text(),
+                 QString::fromUtf8("Eingetragen in 2 von 3 Schlössern"));
         QCOMPARE(table.cellText(1, 2), QStringLiteral("901"));
         QCOMPARE(table.cellText(1, 3), QStringLiteral("Ja"));
         QCOMPARE(table.cellText(1, 5), QStringLiteral("Code, Chipkarte"));
