@@ -16,7 +16,7 @@
 #include "BenchSupport.h"
 #include "TestSupport.h"
 
-#include "export/LockwardenOverviewPrinter.h"
+#include "ui/LockwardenOverviewPrinter.h"
 #include "ui/lwMessageBox.h"
 
 #include <QProcess>

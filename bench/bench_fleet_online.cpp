@@ -1,13 +1,13 @@
-// Fleet start-up: 300 lock systems on one stand-in process (HTTPS, consecutive ports, 200
-// members each). The figure is the time from the real main window's start (offscreen, the
-// fleet as its stored lock list, the start-up login answered at once) until every system's row
-// shows "Online" and its "Benutzer" group holds all of the box's active members. Meanwhile a
-// 10 ms heartbeat on the GUI thread records how late the event loop ever was, another thread
-// samples the process's thread count, and the pool workers report how long they waited for a
+// Fleet start-up: 300 and then 2,000 lock systems on one stand-in process each (HTTPS,
+// consecutive ports, 200 members each). The figure is the time from the real main window's start
+// (offscreen, the fleet as its stored lock list, the start-up login answered at once) until every
+// system's row shows "Online" and its "Benutzer" group holds all of the box's active members.
+// Meanwhile a 10 ms heartbeat on the GUI thread records how late the event loop ever was, another
+// thread samples the process's thread count, and the pool workers report how long they waited for a
 // pool thread, how long they ran and how much of that was CPU time.
 //
 // References in the same run, both issuing exactly the requests the console sends per system
-// (FleetRequestChain) for all 300 systems at once:
+// (FleetRequestChain) for all systems at once (the raw sockets only for the smaller fleet):
 //   (a) one QNetworkAccessManager, replies read with QXmlStreamReader;
 //   (b) one non-blocking, kept-alive TLS socket per system, event-driven on one thread.
 // The stand-in's request counters prove that the three sent the same number of requests.
@@ -19,10 +19,11 @@
 #include "TestSupport.h"
 #include "api/LwLockStatus.h"
 #include "app/Configurations.h"
+#include "locks/LockFleet.h"
 #include "locks/LockwardenConnection.h"
-#include "locks/lwTreeWidgetItem.h"
 #include "locks/theLwConnection.h"
 #include "ui/lwStudioMainForm.h"
+#include "ui/lwTreeWidgetItem.h"
 
 #include <QApplication>
 #include <QDir>
@@ -47,8 +48,10 @@
 
 namespace {
 
-// LW_BENCH_FLEET_SYSTEMS chooses a smaller fleet for profiling runs.
-int Systems = 300;
+// The fleet sizes measured; LW_BENCH_FLEET_SYSTEMS chooses one size for profiling runs.
+constexpr int SmallFleet = 300;
+constexpr int LargeFleet = 2000;
+int Systems = SmallFleet;
 constexpr int Members = 200;
 // Nothing here should take long; a run that does is reported as failed, not waited out.
 constexpr int LimitMs = 300000;
@@ -308,7 +311,15 @@ bool rowDone(const lwTreeWidgetItem *lockRow, int users) {
     return group && group->childCount() == users;
 }
 
+// Lets the peak resident memory (VmHWM) start again from the present size.
+void resetPeakMemory() {
+    QFile clear(QStringLiteral("/proc/self/clear_refs"));
+    if (clear.open(QIODevice::WriteOnly))
+        clear.write("5");
+}
+
 struct WindowResult {
+    double shownMs = 0;  // the window constructed and shown, from the login's answer
     double onlineMs = 0; // every system's chain done (ready)
     double filledMs = 0; // every row online with its users
     bool complete = false;
@@ -316,11 +327,12 @@ struct WindowResult {
     qint64 peakThreads = 0;
     qint64 peakMemoryKb = 0;
     int poolSize = 0;
-    lwStudioMainForm::PollWorkerStats workers;
+    PollWorkerTracker::Stats workers;
 };
 
 WindowResult runWindow(const std::vector<int> &activeUsers) {
     WindowResult result;
+    resetPeakMemory();
     ThreadSampler threads;
     Bench::Heartbeat heartbeat;
     heartbeat.start();
@@ -332,7 +344,8 @@ WindowResult runWindow(const std::vector<int> &activeUsers) {
         std::fprintf(stderr, "the main window did not open with %d lock systems\n", Systems);
         return result;
     }
-    std::fprintf(stderr, "window constructed and shown after %.1f ms\n", Bench::msSince(clock));
+    result.shownMs = Bench::msSince(clock);
+    std::fprintf(stderr, "window constructed and shown after %.1f ms\n", result.shownMs);
     // LW_BENCH_FLEET_POOL=N runs the workers on a pool of N threads instead of the window's
     // own choice, to see what the pool's size does to the workers' queueing.
     if (const int n = qEnvironmentVariableIntValue("LW_BENCH_FLEET_POOL"); n > 0)
@@ -363,7 +376,7 @@ WindowResult runWindow(const std::vector<int> &activeUsers) {
         std::fprintf(stderr, "only %d of %d systems were online with their users\n", nextFilled,
                      Systems);
     spinUntil([&] { return window->runningWorkers.load() == 0; });
-    result.workers = window->pollWorkerStats();
+    result.workers = window->fleet->workerStats();
     window.reset();
     return result;
 }
@@ -379,16 +392,11 @@ QString perSystem(int requests) {
     return QString::number(double(requests) / Systems, 'f', 1);
 }
 
-} // namespace
-
-int main(int argc, char *argv[]) {
-    LwTest::isolateSettings();
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-
-    if (const int n = qEnvironmentVariableIntValue("LW_BENCH_FLEET_SYSTEMS"); n > 0)
-        Systems = n;
+// Measures one fleet size and prints its rows; false when the console did not bring every
+// system online.
+bool measure(int systems) {
+    Systems = systems;
+    const bool small = systems <= SmallFleet;
     LockboxSim sim;
     LockboxSim::Options options;
     options.transport = LockboxSim::Https;
@@ -396,7 +404,7 @@ int main(int argc, char *argv[]) {
     options.arguments = {QStringLiteral("--members"), QString::number(Members)};
     if (!sim.start(options)) {
         std::fprintf(stderr, "lockbox-sim: %s\n", qPrintable(sim.errorString()));
-        return 1;
+        return false;
     }
     // The fleet as the stored lock list, every box's certificate pinned, as after the
     // administrator confirmed each one.
@@ -419,26 +427,33 @@ int main(int argc, char *argv[]) {
     counted += consoleRequests;
     // LW_BENCH_FLEET_WINDOW_ONLY=1 leaves the references out (profiling the console alone).
     if (qEnvironmentVariableIntValue("LW_BENCH_FLEET_WINDOW_ONLY") == 1) {
-        const lwStudioMainForm::PollWorkerStats &w = window.workers;
-        std::printf("window only: %s, %lld kB peak, pool %d, %lld threads; %d workers, peak %d, "
-                    "mean queued %.1f ms, running %.1f ms, CPU %.2f ms\n",
-                    qPrintable(Bench::ms(window.filledMs)),
+        const PollWorkerTracker::Stats &w = window.workers;
+        std::printf("window only: %s, shown after %s, %lld kB peak, pool %d, %lld threads; %d "
+                    "workers, peak %d, mean queued %.1f ms, running %.1f ms, CPU %.2f ms, "
+                    "worst heartbeat gap %s\n",
+                    qPrintable(Bench::ms(window.filledMs)), qPrintable(Bench::ms(window.shownMs)),
                     static_cast<long long>(window.peakMemoryKb), window.poolSize,
                     static_cast<long long>(window.peakThreads), w.runs, w.peak,
                     double(w.queuedNs) / 1e6 / std::max(1, w.runs),
                     double(w.runningNs) / 1e6 / std::max(1, w.runs),
-                    double(w.cpuNs) / 1e6 / std::max(1, w.runs));
-        return window.complete ? 0 : 1;
+                    double(w.cpuNs) / 1e6 / std::max(1, w.runs),
+                    qPrintable(Bench::ms(window.worstLateMs)));
+        return window.complete;
     }
     cpu = cpuTimes();
     const FleetResult manager = runManagerReference(sim);
     const CpuTimes managerCpu = cpuTimes() - cpu;
     const int managerRequests = requestTotal(sim) - counted;
     counted += managerRequests;
-    cpu = cpuTimes();
-    const FleetResult sockets = runSocketReference(sim);
-    const CpuTimes socketCpu = cpuTimes() - cpu;
-    const int socketRequests = requestTotal(sim) - counted;
+    FleetResult sockets;
+    CpuTimes socketCpu;
+    int socketRequests = 0;
+    if (small) {
+        cpu = cpuTimes();
+        sockets = runSocketReference(sim);
+        socketCpu = cpuTimes() - cpu;
+        socketRequests = requestTotal(sim) - counted;
+    }
 
     if (manager.failed > 0 || sockets.failed > 0)
         std::fprintf(stderr, "reference chains failed: %d (one manager), %d (sockets)\n",
@@ -446,44 +461,74 @@ int main(int argc, char *argv[]) {
 
     const QString size = QStringLiteral("%1 systems × %2 members").arg(Systems).arg(Members);
     const double ratioA = window.filledMs / manager.ms;
+    const double ratioGoal = small ? 1.3 : 1.5;
     Bench::row(QStringLiteral("1 · fleet online, %1 (all chains done at %2)")
                    .arg(size, Bench::ms(window.onlineMs)),
                Bench::ms(window.filledMs), Bench::ms(manager.ms) + " one manager",
-               Bench::ratio(ratioA), QStringLiteral("≤ 1.3 ×"),
-               window.complete && manager.failed == 0 && ratioA <= 1.3);
-    Bench::row(QStringLiteral("1 · fleet online against raw sockets"), Bench::ms(window.filledMs),
-               Bench::ms(sockets.ms) + " raw TLS sockets",
-               Bench::ratio(window.filledMs / sockets.ms), QStringLiteral("informative"),
-               window.complete && sockets.failed == 0);
-    Bench::row(QStringLiteral("1 · requests per system: console / one manager / sockets"),
-               perSystem(consoleRequests),
-               perSystem(managerRequests) + " / " + perSystem(socketRequests), QString(),
-               QStringLiteral("the same"),
-               consoleRequests == managerRequests && managerRequests == socketRequests);
-    Bench::row(QStringLiteral("1 · CPU time, benchmark process / stand-in: console, one "
-                              "manager, sockets"),
-               cpuText(windowCpu), cpuText(managerCpu) + ", " + cpuText(socketCpu), QString(),
-               QStringLiteral("informative"), true);
-    Bench::row(QStringLiteral("1 · threads of the process (peak, sampled)"),
-               QString::number(window.peakThreads),
-               QStringLiteral("pool of %1").arg(window.poolSize), QString(),
-               QStringLiteral("≤ pool + 4 = %1").arg(window.poolSize + 4),
-               window.peakThreads <= window.poolSize + 4);
+               Bench::ratio(ratioA), QStringLiteral("≤ %1 ×").arg(ratioGoal),
+               window.complete && manager.failed == 0 && ratioA <= ratioGoal);
+    if (small) {
+        Bench::row(QStringLiteral("1 · fleet online against raw sockets"),
+                   Bench::ms(window.filledMs), Bench::ms(sockets.ms) + " raw TLS sockets",
+                   Bench::ratio(window.filledMs / sockets.ms), QStringLiteral("informative"),
+                   window.complete && sockets.failed == 0);
+        Bench::row(QStringLiteral("1 · requests per system: console / one manager / sockets"),
+                   perSystem(consoleRequests),
+                   perSystem(managerRequests) + " / " + perSystem(socketRequests), QString(),
+                   QStringLiteral("the same"),
+                   consoleRequests == managerRequests && managerRequests == socketRequests);
+        Bench::row(QStringLiteral("1 · CPU time, benchmark process / stand-in: console, one "
+                                  "manager, sockets"),
+                   cpuText(windowCpu), cpuText(managerCpu) + ", " + cpuText(socketCpu), QString(),
+                   QStringLiteral("informative"), true);
+    } else {
+        Bench::row(QStringLiteral("1 · %1 systems: requests per system, console / one manager")
+                       .arg(Systems),
+                   perSystem(consoleRequests), perSystem(managerRequests), QString(),
+                   QStringLiteral("the same"), consoleRequests == managerRequests);
+        Bench::row(QStringLiteral("1 · %1 systems: window shown after the login").arg(Systems),
+                   Bench::ms(window.shownMs), QString(), QString(), QStringLiteral("≤ 1 s"),
+                   window.shownMs <= 1000);
+    }
+    Bench::row(
+        QStringLiteral("1 · %1 systems: threads of the process (peak, sampled)").arg(Systems),
+        QString::number(window.peakThreads), QStringLiteral("pool of %1").arg(window.poolSize),
+        QString(), QStringLiteral("≤ pool + 4 = %1").arg(window.poolSize + 4),
+        window.peakThreads <= window.poolSize + 4);
     const double memoryMb = double(window.peakMemoryKb) / 1024;
-    Bench::row(QStringLiteral("1 · peak memory (VmHWM)"), QString::number(memoryMb, 'f', 1) + " MB",
-               QString(), QString(), QStringLiteral("≤ 150 MB"), memoryMb <= 150);
-    Bench::row(QStringLiteral("1 · worst heartbeat gap while the fleet comes online"),
-               Bench::ms(window.worstLateMs), QString(), QString(), QStringLiteral("informative"),
-               true);
-    const lwStudioMainForm::PollWorkerStats &w = window.workers;
+    const double memoryGoal = small ? 150 : 450;
+    Bench::row(QStringLiteral("1 · %1 systems: peak memory (VmHWM)").arg(Systems),
+               QString::number(memoryMb, 'f', 1) + " MB", QString(), QString(),
+               QStringLiteral("≤ %1 MB").arg(memoryGoal), memoryMb <= memoryGoal);
+    Bench::row(QStringLiteral("1 · %1 systems: worst heartbeat gap while the fleet comes online")
+                   .arg(Systems),
+               Bench::ms(window.worstLateMs), QString(), QString(), QStringLiteral("≤ 100 ms"),
+               window.worstLateMs <= 100);
+    const PollWorkerTracker::Stats &w = window.workers;
     const double runs = std::max(1, w.runs);
-    Bench::row(QStringLiteral("1 · poll workers: %1 runs, peak %2 at once; mean queued / running "
-                              "/ CPU per run")
+    Bench::row(QStringLiteral("1 · %1 systems: poll workers, %2 runs, peak %3 at once; mean "
+                              "queued / running / CPU per run")
+                   .arg(Systems)
                    .arg(w.runs)
                    .arg(w.peak),
                Bench::ms(double(w.queuedNs) / 1e6 / runs) + " / " +
                    Bench::ms(double(w.runningNs) / 1e6 / runs) + " / " +
                    Bench::ms(double(w.cpuNs) / 1e6 / runs),
                QString(), QString(), QStringLiteral("informative"), true);
-    return window.complete ? 0 : 1;
+    return window.complete;
+}
+
+} // namespace
+
+int main(int argc, char *argv[]) {
+    LwTest::isolateSettings();
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+
+    if (const int n = qEnvironmentVariableIntValue("LW_BENCH_FLEET_SYSTEMS"); n > 0)
+        return measure(n) ? 0 : 1;
+    const bool small = measure(SmallFleet);
+    const bool large = measure(LargeFleet);
+    return small && large ? 0 : 1;
 }

@@ -17,12 +17,13 @@
 
 #include "export/CsvTableWriter.h"
 #include "export/ExportFileWriter.h"
-#include "locks/LockTreeBuilder.h"
+#include "locks/LockFleet.h"
 #include "locks/LockwardenConnection.h"
 #include "locks/theLwConnection.h"
 #include "search/AccessOverview.h"
 #include "search/FleetAccessReport.h"
 #include "search/PersonIndex.h"
+#include "ui/LockTreeBuilder.h"
 #include "ui/PersonSearchView.h"
 #include "ui/SearchDock.h"
 
@@ -83,11 +84,8 @@ int main(int argc, char **argv) {
     QElapsedTimer fill;
     fill.start();
     for (int s = 0; s < Systems; ++s) {
-        auto *record = new theLwConnection;
         // A port nobody listens on: the connection fails at once and is never polled.
-        record->connection = new LockwardenConnection(QStringLiteral("127.0.0.1:9"), 4711, "x");
-        window->createLockItem(record);
-        window->connections.append(record);
+        theLwConnection *record = window->fleet->add(QStringLiteral("127.0.0.1:9"));
         LwStatusValues values;
         values.ready = true;
         values.serverName = QStringLiteral("Tresor %1").arg(s);

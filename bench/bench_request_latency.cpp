@@ -1,10 +1,11 @@
 // Request latency of one lock system: the connection chain (hardware code, login, hardware
 // information, configuration record) followed by the controller list, five requests in all,
 // against a stand-in box that answers at once over TLS on loopback. 200 chains by the real
-// client, interleaved with 200 chains by a blocking raw-socket client that sends the same
-// requests on one kept-alive TLS connection and only looks for the session in the login reply.
-// The difference is what the client adds: URL building, the network manager, reply parsing and
-// the event-loop waits between requests.
+// client, interleaved with 200 chains by two bare references that send the same requests and
+// only look for the session in the login reply: a blocking raw-socket client on one kept-alive
+// TLS connection, and one QNetworkAccessManager with an event loop per reply (no console code).
+// The difference to the second is what the client adds: URL building, reply parsing, the
+// request bookkeeping and its waits.
 
 #include "BenchSupport.h"
 #include "LockboxSim.h"
@@ -13,13 +14,69 @@
 #include "app/Configurations.h"
 
 #include <QCoreApplication>
+#include <QEventLoop>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QNetworkRequest>
 #include <QSslConfiguration>
 #include <QSslSocket>
 #include <QUrl>
 
+#include <memory>
+
 namespace {
 
 constexpr int Runs = 200;
+
+// The five requests of the chain, each sent through `get(query, &body)`.
+template <typename Get> bool fiveRequests(Get &&get) {
+    QByteArray body;
+    if (!get(QByteArray(), &body))
+        return false;
+    const QByteArray password = QUrl::toPercentEncoding(LockboxSim::adminPassword());
+    if (!get("session=&password=" + password +
+                 "&identnr=" + QByteArray::number(LockboxSim::AdminId) + "&cmd=11",
+             &body))
+        return false;
+    const qsizetype from = body.indexOf("<session>");
+    const qsizetype to = body.indexOf("</session>");
+    if (from < 0 || to < from)
+        return false;
+    const QByteArray session = "session=" + body.mid(from + 9, to - from - 9);
+    return get(session + "&cmd=9", &body) && get(session + "&cmd=10", &body) &&
+           get(session + "&cmd=14&dvcmd=3", &body);
+}
+
+// The same five requests through one network manager, one after the other.
+class ManagerClient {
+public:
+    explicit ManagerClient(quint16 port) : m_port(port) {
+        m_config = QSslConfiguration::defaultConfiguration();
+        m_config.setCaCertificates({LockboxSim::certificate()});
+    }
+
+    bool chain() {
+        return fiveRequests([this](const QByteArray &query, QByteArray *body) {
+            QByteArray url = "https://127.0.0.1:" + QByteArray::number(m_port) + "/lockwarden2.api";
+            if (!query.isEmpty())
+                url += '?' + query;
+            QNetworkRequest request(QUrl::fromEncoded(url, QUrl::StrictMode));
+            request.setSslConfiguration(m_config);
+            std::unique_ptr<QNetworkReply> reply(m_manager.get(request));
+            QEventLoop loop;
+            QObject::connect(reply.get(), &QNetworkReply::finished, &loop, &QEventLoop::quit);
+            if (!reply->isFinished())
+                loop.exec();
+            *body = reply->readAll();
+            return reply->error() == QNetworkReply::NoError;
+        });
+    }
+
+private:
+    QNetworkAccessManager m_manager;
+    QSslConfiguration m_config;
+    quint16 m_port;
+};
 
 // The same five requests over one blocking TLS socket.
 class RawClient {
@@ -34,24 +91,8 @@ public:
 
     // One chain; false when a reply did not come or the login gave no session.
     bool chain() {
-        QByteArray body;
-        if (!get(QByteArray(), &body)) {
-            return false;
-        }
-        const QByteArray password = QUrl::toPercentEncoding(LockboxSim::adminPassword());
-        if (!get("session=&password=" + password +
-                     "&identnr=" + QByteArray::number(LockboxSim::AdminId) + "&cmd=11",
-                 &body)) {
-            return false;
-        }
-        const qsizetype from = body.indexOf("<session>");
-        const qsizetype to = body.indexOf("</session>");
-        if (from < 0 || to < from) {
-            return false;
-        }
-        const QByteArray session = "session=" + body.mid(from + 9, to - from - 9);
-        return get(session + "&cmd=9", &body) && get(session + "&cmd=10", &body) &&
-               get(session + "&cmd=14&dvcmd=3", &body);
+        return fiveRequests(
+            [this](const QByteArray &query, QByteArray *body) { return get(query, body); });
     }
 
 private:
@@ -127,14 +168,16 @@ int main(int argc, char *argv[]) {
         std::fprintf(stderr, "raw client: no TLS connection\n");
         return 1;
     }
+    ManagerClient manager(sim.tlsPort());
     // The first chain of each pays for the TLS handshake; it is not counted.
-    if (!clientChain() || !raw.chain()) {
+    if (!clientChain() || !raw.chain() || !manager.chain()) {
         std::fprintf(stderr, "warm-up chain failed (state %d)\n", api.status()->state());
         return 1;
     }
 
     std::vector<double> client;
     std::vector<double> reference;
+    std::vector<double> managed;
     int failures = 0;
     for (int run = 0; run < Runs; ++run) {
         QElapsedTimer timer;
@@ -144,6 +187,9 @@ int main(int argc, char *argv[]) {
         timer.start();
         failures += raw.chain() ? 0 : 1;
         reference.push_back(Bench::msSince(timer));
+        timer.start();
+        failures += manager.chain() ? 0 : 1;
+        managed.push_back(Bench::msSince(timer));
     }
     if (failures > 0) {
         std::fprintf(stderr, "%d chains failed\n", failures);
@@ -153,10 +199,16 @@ int main(int argc, char *argv[]) {
     const double p95 = Bench::quantile(client, 0.95);
     const double refMedian = Bench::quantile(reference, 0.5);
     const double refP95 = Bench::quantile(reference, 0.95);
+    const double managerMedian = Bench::quantile(managed, 0.5);
     Bench::row(QStringLiteral("5 · request chain (5 requests, TLS), median of %1").arg(Runs),
                Bench::ms(median), Bench::ms(refMedian) + " raw socket",
                Bench::ratio(median / refMedian), QStringLiteral("≤ 1.5 ms"),
                median <= 1.5 && failures == 0);
+    Bench::row(
+        QStringLiteral("5 · request chain against a bare network manager, median of %1").arg(Runs),
+        Bench::ms(median), Bench::ms(managerMedian) + " one QNetworkAccessManager",
+        Bench::ratio(median / managerMedian), QStringLiteral("≤ 1.3 ×"),
+        median / managerMedian <= 1.3 && failures == 0);
     Bench::row(QStringLiteral("5 · request chain, 95th percentile"), Bench::ms(p95),
                Bench::ms(refP95) + " raw socket", Bench::ratio(p95 / refP95),
                QStringLiteral("≤ 3 ms"), p95 <= 3.0 && failures == 0);

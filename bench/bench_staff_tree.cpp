@@ -9,9 +9,9 @@
 #include "StaffdirSim.h"
 #include "TestSupport.h"
 
-#include "locks/lwTreeWidgetItem.h"
 #include "ui/StaffBranch.h"
 #include "ui/lwStudioMainForm.h"
+#include "ui/lwTreeWidgetItem.h"
 
 #include <QApplication>
 #include <QEventLoop>

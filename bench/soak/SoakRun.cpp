@@ -7,11 +7,11 @@
 #include "api/LwTcpApi.h"
 #include "app/Configurations.h"
 #include "locks/LockwardenConnection.h"
-#include "locks/lwTreeWidgetItem.h"
 #include "locks/theLwConnection.h"
 #include "ui/FileDialogs.h"
 #include "ui/lwMessageBox.h"
 #include "ui/lwStudioMainForm.h"
+#include "ui/lwTreeWidgetItem.h"
 #include "util/Utils.h"
 
 #include <QApplication>

@@ -3,6 +3,8 @@
 #include "LwConstants.h"
 #include "LwLoginData.h"
 
+#include "ChangeFlag.h"
+
 #include <atomic>
 #include <mutex>
 
@@ -48,7 +50,7 @@ public:
     LwTcpApi *owner() const { return m_owner.load(); }
 
     // A reply changed what the tree must show; cleared by the status poller.
-    std::atomic<bool> changed{false};
+    ChangeFlag changed;
     // A polling worker is running for this lock system.
     std::atomic<bool> updating{false};
 

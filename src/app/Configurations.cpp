@@ -5,25 +5,56 @@
 
 #include <QSettings>
 
+#include <QVariant>
+
 #include <algorithm>
+#include <iterator>
 
 namespace {
 
 const QString organisationName = QStringLiteral("Kestrion GmbH");
 const QString applicationName = QStringLiteral("Lockwarden Studio");
-const QString defaultOrvalisAuth = QStringLiteral("tqwzrkmJdLoX");
+
+// Every single-valued setting: its key in the settings file and the value it has while the
+// file does not hold it. Each key is written here and nowhere else.
+struct SettingInfo {
+    Configurations::Setting setting;
+    const char *key;
+    QVariant fallback;
+};
+
+const SettingInfo settingTable[] = {
+    {Configurations::WindowWidth, "window/xSize", 0},
+    {Configurations::WindowHeight, "window/ySize", 0},
+    {Configurations::HostLength, "hostLength", 0},
+    {Configurations::ListName, "ListName", QString()},
+    {Configurations::OrvalisHost, "OrvalisHost", QString()},
+    {Configurations::LastLoginId, "lastLgInId", 0},
+    {Configurations::LoadHostDirectory, "loadHostDirectory", QString()},
+    {Configurations::OrvalisAuth, "orvalisAuth", QStringLiteral("tqwzrkmJdLoX")},
+    {Configurations::Notifications, "notifications", true},
+};
+static_assert(std::size(settingTable) == Configurations::SettingCount);
+
+const SettingInfo &infoOf(Configurations::Setting setting) {
+    return settingTable[setting];
+}
 
 // Right ids read back per lock: 0 to 98.
 constexpr int readableRightIds = 99;
 // A damaged "hostLength" must not make start-up allocate without bound.
 constexpr int hostListLimit = 65536;
 
+// Groups of keys with one entry per host, right or box.
+const QString hostsGroup = QStringLiteral("hosts");
+const QString rightsGroup = QStringLiteral("stdRights");
+
 QString hostKey(int position) {
-    return QStringLiteral("hosts/host%1").arg(position);
+    return QStringLiteral("%1/host%2").arg(hostsGroup).arg(position);
 }
 
 QString rightKey(int rightId, int lock) {
-    return QStringLiteral("stdRights/%1_%2").arg(rightId).arg(lock);
+    return QStringLiteral("%1/%2_%3").arg(rightsGroup).arg(rightId).arg(lock);
 }
 
 QString certificateKey(const QString &host, int port) {
@@ -49,6 +80,21 @@ Configurations::Configurations()
     }
 }
 
+QString Configurations::keyOf(Setting setting) {
+    return QString::fromLatin1(infoOf(setting).key);
+}
+
+QVariant Configurations::value(Setting setting) const {
+    const SettingInfo &info = infoOf(setting);
+    std::lock_guard locker(m_mutex);
+    return m_settings->value(QLatin1String(info.key), info.fallback);
+}
+
+void Configurations::setValue(Setting setting, const QVariant &value) {
+    std::lock_guard locker(m_mutex);
+    m_settings->setValue(QLatin1String(infoOf(setting).key), value);
+}
+
 Configurations::~Configurations() {
     delete m_passwords;
     delete m_settings;
@@ -61,34 +107,30 @@ Configurations &Configurations::instance() {
 }
 
 void Configurations::saveWindowSize(int width, int height) {
-    std::lock_guard locker(m_mutex);
-    m_settings->setValue(QStringLiteral("window/xSize"), width);
-    m_settings->setValue(QStringLiteral("window/ySize"), height);
+    setValue(WindowWidth, width);
+    setValue(WindowHeight, height);
 }
 
 QSize Configurations::windowSize() const {
-    std::lock_guard locker(m_mutex);
-    return QSize(m_settings->value(QStringLiteral("window/xSize")).toInt(),
-                 m_settings->value(QStringLiteral("window/ySize")).toInt());
+    return QSize(value(WindowWidth).toInt(), value(WindowHeight).toInt());
 }
 
 void Configurations::storeHostList(const QList<HostEntry> &hosts) {
     std::lock_guard locker(m_mutex);
-    m_settings->setValue(QStringLiteral("hostLength"), static_cast<int>(hosts.size()));
-    m_settings->remove(QStringLiteral("hosts"));
+    m_settings->setValue(keyOf(HostLength), static_cast<int>(hosts.size()));
+    m_settings->remove(hostsGroup);
     for (int i = 0; i < hosts.size(); ++i) {
         const HostEntry &entry = hosts.at(i);
-        const QString value = entry.port == 443
-                                  ? entry.host
-                                  : entry.host + QLatin1Char(':') + QString::number(entry.port);
-        m_settings->setValue(hostKey(i), value);
+        const QString text = entry.port == 443
+                                 ? entry.host
+                                 : entry.host + QLatin1Char(':') + QString::number(entry.port);
+        m_settings->setValue(hostKey(i), text);
     }
 }
 
 QStringList Configurations::hostList() const {
+    const int length = std::min(value(HostLength).toInt(), hostListLimit);
     std::lock_guard locker(m_mutex);
-    const int length =
-        std::min(m_settings->value(QStringLiteral("hostLength")).toInt(), hostListLimit);
     QStringList hosts;
     for (int i = 0; i < length; ++i)
         hosts.append(m_settings->value(hostKey(i)).toString());
@@ -96,50 +138,42 @@ QStringList Configurations::hostList() const {
 }
 
 void Configurations::setListName(const QString &name) {
-    std::lock_guard locker(m_mutex);
-    m_settings->setValue(QStringLiteral("ListName"), name);
+    setValue(ListName, name);
 }
 
 QString Configurations::listName() const {
-    std::lock_guard locker(m_mutex);
-    return m_settings->value(QStringLiteral("ListName")).toString();
+    return value(ListName).toString();
 }
 
 void Configurations::setOrvalisHost(const QString &host) {
-    std::lock_guard locker(m_mutex);
-    m_settings->setValue(QStringLiteral("OrvalisHost"), host);
+    setValue(OrvalisHost, host);
 }
 
 QString Configurations::orvalisHost() const {
-    std::lock_guard locker(m_mutex);
-    return m_settings->value(QStringLiteral("OrvalisHost")).toString();
+    return value(OrvalisHost).toString();
 }
 
 void Configurations::setLastLoginId(qint64 id) {
-    std::lock_guard locker(m_mutex);
-    m_settings->setValue(QStringLiteral("lastLgInId"), id);
+    setValue(LastLoginId, id);
 }
 
 qint64 Configurations::lastLoginId() const {
-    std::lock_guard locker(m_mutex);
-    return m_settings->value(QStringLiteral("lastLgInId")).toLongLong();
+    return value(LastLoginId).toLongLong();
 }
 
 void Configurations::setLoadHostDirectory(const QString &dir) {
-    std::lock_guard locker(m_mutex);
-    m_settings->setValue(QStringLiteral("loadHostDirectory"), dir);
+    setValue(LoadHostDirectory, dir);
 }
 
 QString Configurations::loadHostDirectory() const {
-    std::lock_guard locker(m_mutex);
-    return m_settings->value(QStringLiteral("loadHostDirectory")).toString();
+    return value(LoadHostDirectory).toString();
 }
 
 int Configurations::saveStdRights(const StdRights &rights) {
     {
         std::lock_guard locker(m_mutex);
         // Removing the group also drops a password an older version kept in the file.
-        m_settings->remove(QStringLiteral("stdRights"));
+        m_settings->remove(rightsGroup);
         for (int lock = 1; lock <= 3; ++lock) {
             for (const int right : rights.rights[static_cast<size_t>(lock - 1)])
                 m_settings->setValue(rightKey(right, lock), QStringLiteral("1"));
@@ -206,21 +240,17 @@ void Configurations::setTrustedCertificate(const QString &host, int port,
 }
 
 QString Configurations::orvalisAuth() const {
-    std::lock_guard locker(m_mutex);
-    return m_settings->value(QStringLiteral("orvalisAuth"), defaultOrvalisAuth).toString();
+    return value(OrvalisAuth).toString();
 }
 
 void Configurations::setOrvalisAuth(const QString &auth) {
-    std::lock_guard locker(m_mutex);
-    m_settings->setValue(QStringLiteral("orvalisAuth"), auth);
+    setValue(OrvalisAuth, auth);
 }
 
 bool Configurations::notificationsEnabled() const {
-    std::lock_guard locker(m_mutex);
-    return m_settings->value(QStringLiteral("notifications"), true).toBool();
+    return value(Notifications).toBool();
 }
 
 void Configurations::setNotificationsEnabled(bool enabled) {
-    std::lock_guard locker(m_mutex);
-    m_settings->setValue(QStringLiteral("notifications"), enabled);
+    setValue(Notifications, enabled);
 }

@@ -6,11 +6,11 @@
 #include <QSize>
 #include <QString>
 #include <QStringList>
+#include <QVariant>
 
 #include <mutex>
 
 class QSettings;
-class QWidget;
 class StdPasswordStore;
 
 // The console's one place for persistent settings: the platform's native per-user store of
@@ -42,13 +42,6 @@ public:
     void setLoadHostDirectory(const QString &dir);
     QString loadHostDirectory() const;
 
-    // Lock list files, chosen in the platform's file dialogs (defined with the widgets, in
-    // ConfigurationsHostFile.cpp). saveHostFile writes the hosts and returns the file's name,
-    // or an empty string when nothing was written; a failed write leaves any earlier file as
-    // it was. loadHostFile returns the file's name followed by its hosts, or nothing.
-    QString saveHostFile(QWidget *parent, const QStringList &hosts);
-    QStringList loadHostFile(QWidget *parent);
-
     // The template's rights go to "stdRights/%1_%2"; its password never goes to the settings
     // file (it lives in the desktop's credential store). A password still found in the file
     // from an older version is moved into the credential store on reading. Returns the
@@ -75,6 +68,24 @@ public:
     void setNotificationsEnabled(bool enabled);
 
     QSettings &settings() { return *m_settings; }
+
+    // The single-valued settings; their keys and defaults are kept in one table.
+    enum Setting : int {
+        WindowWidth,
+        WindowHeight,
+        HostLength,
+        ListName,
+        OrvalisHost,
+        LastLoginId,
+        LoadHostDirectory,
+        OrvalisAuth,
+        Notifications,
+        SettingCount
+    };
+    static QString keyOf(Setting setting);
+    // The stored value, or the setting's default when the file does not hold it.
+    QVariant value(Setting setting) const;
+    void setValue(Setting setting, const QVariant &value);
 
 private:
     Configurations();

@@ -7,8 +7,8 @@
 #include "export/CsvTableWriter.h"
 #include "export/ExportFileWriter.h"
 #include "export/HtmlTableWriter.h"
-#include "export/LockwardenOverviewPrinter.h"
 #include "lwMessageBox.h"
+#include "ui/LockwardenOverviewPrinter.h"
 #include "util/Wait.h"
 
 #include <QFutureWatcher>

@@ -3,14 +3,13 @@
 #include "api/LwLockStatus.h"
 #include "locks/LockwardenConnection.h"
 #include "locks/theLwConnection.h"
-#include "lwStudioMainForm.h"
 
 #include <QDesktopServices>
 
-void BrowserLinks::openSelected(const lwStudioMainForm &window, const char *path) {
-    if (!window.selectedConnection)
+void BrowserLinks::openSelected(const theLwConnection *selected, const char *path) {
+    if (!selected)
         return;
-    const LwStatusValues status = window.selectedConnection->connection->status()->values();
+    const LwStatusValues status = selected->connection->status()->values();
     openInBrowser(status.login.host, status.session, QString::fromLatin1(path), status.onlySsl);
 }
 

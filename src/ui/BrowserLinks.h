@@ -3,7 +3,7 @@
 #include <QString>
 #include <QUrl>
 
-class lwStudioMainForm;
+struct theLwConnection;
 
 // Opens the selected lock system's web pages in the desktop's browser, logged in with the
 // console's session when there is one. The URL carries the session: it is never logged.
@@ -16,7 +16,7 @@ public:
     static constexpr const char *logPage = "/system/logs.html";
 
     // Opens `path` of the selected lock system; does nothing without a selection.
-    static void openSelected(const lwStudioMainForm &window, const char *path);
+    static void openSelected(const theLwConnection *selected, const char *path);
 
     // The box's login link with the session and the page to go to; the plain start page when
     // there is no session (18 characters or fewer).

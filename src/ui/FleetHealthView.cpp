@@ -1,14 +1,11 @@
 #include "FleetHealthView.h"
 #include "ui_lwStudioMainForm.h"
 
-#include "api/LwTcpApi.h"
 #include "app/Configurations.h"
-#include "locks/CertificateDetails.h"
-#include "locks/LockRowSnapshot.h"
-#include "locks/LockwardenConnection.h"
-#include "locks/lwTreeWidgetItem.h"
+#include "locks/LockFleet.h"
 #include "locks/theLwConnection.h"
 #include "lwStudioMainForm.h"
+#include "ui/lwTreeWidgetItem.h"
 
 #include <QAction>
 #include <QDateTime>
@@ -27,7 +24,7 @@ constexpr int noticeShownMs = 30000;
 } // namespace
 
 FleetHealthView::FleetHealthView(lwStudioMainForm &window)
-    : QObject(&window), m_window(window), m_health(new FleetHealth(this)),
+    : QObject(&window), m_window(window), m_health(&window.fleet->health()),
       m_counts(new QLabel(&window)) {
     m_counts->setObjectName(QStringLiteral("labelFleetCounts"));
     m_counts->setTextFormat(Qt::RichText);
@@ -49,52 +46,16 @@ FleetHealthView::FleetHealthView(lwStudioMainForm &window)
     showCounts();
 }
 
-QString FleetHealthView::keyOf(const theLwConnection *record) {
-    // The connection, not the host: a list may name the same box twice.
-    return QString::number(reinterpret_cast<quintptr>(record->connection), 16);
-}
-
-void FleetHealthView::systemAdded(const theLwConnection *record) {
-    const LwStatusValues values = record->connection->status()->values();
-    m_health->observe(keyOf(record), values.login.host,
-                      FleetHealth::categoryOf(values.ready, values.state), {},
-                      QDateTime::currentDateTime());
-}
-
-void FleetHealthView::systemShown(theLwConnection *record, const LockRowSnapshot &snap) {
-    QByteArray certificate;
-    if (snap.state == LW_STATE_CERT_UNTRUSTED) {
-        const QSslCertificate presented = record->connection->api()->untrustedCertificate();
-        if (!presented.isNull())
-            certificate = CertificateDetails::pin(presented);
-    }
-    const LwLoginData login = record->connection->status()->login();
-    const QString name = snap.serverName.isEmpty()
-                             ? QStringLiteral("%1:%2").arg(login.host).arg(login.port)
-                             : snap.serverName;
-    const QDateTime now = QDateTime::currentDateTime();
-    m_health->observe(keyOf(record), name, FleetHealth::categoryOf(snap.online, snap.state),
-                      certificate, now);
-    if (record->item->childCount() > 0)
-        record->item->child(0)->setToolTip(
-            0, FleetHealth::sinceText(m_health->since(keyOf(record)), now));
+void FleetHealthView::systemShown(theLwConnection *record) {
+    systemAnswered(record);
     applyFilter(record);
 }
 
 void FleetHealthView::systemAnswered(const theLwConnection *record) {
-    const QString key = keyOf(record);
-    const QDateTime now = QDateTime::currentDateTime();
-    m_health->observe(key, record->item->text(0), FleetHealth::Online, {}, now);
     if (record->item->childCount() > 0)
-        record->item->child(0)->setToolTip(0, FleetHealth::sinceText(m_health->since(key), now));
-}
-
-void FleetHealthView::systemRemoved(const theLwConnection *record) {
-    m_health->remove(keyOf(record));
-}
-
-void FleetHealthView::cleared() {
-    m_health->clear();
+        record->item->child(0)->setToolTip(
+            0, FleetHealth::sinceText(m_health->since(LockFleet::keyOf(record)),
+                                      QDateTime::currentDateTime()));
 }
 
 void FleetHealthView::systemSelected(theLwConnection *record) {
@@ -103,7 +64,8 @@ void FleetHealthView::systemSelected(theLwConnection *record) {
 }
 
 QString FleetHealthView::sinceText(const theLwConnection *record) const {
-    return FleetHealth::sinceText(m_health->since(keyOf(record)), QDateTime::currentDateTime());
+    return FleetHealth::sinceText(m_health->since(LockFleet::keyOf(record)),
+                                  QDateTime::currentDateTime());
 }
 
 void FleetHealthView::showCounts() {
@@ -112,7 +74,7 @@ void FleetHealthView::showCounts() {
 
 void FleetHealthView::showNotice(const QString &text, const QStringList &keys) {
     for (theLwConnection *record : std::as_const(m_window.connections)) {
-        if (keys.contains(keyOf(record)))
+        if (keys.contains(LockFleet::keyOf(record)))
             record->item->setBackground(0, highlightColour);
     }
     m_window.ui->statusbar->showMessage(
@@ -146,7 +108,7 @@ void FleetHealthView::clearFilter() {
 }
 
 bool FleetHealthView::shows(const theLwConnection *record) const {
-    return m_filter < 0 || int(m_health->since(keyOf(record)).category) == m_filter;
+    return m_filter < 0 || int(m_health->since(LockFleet::keyOf(record)).category) == m_filter;
 }
 
 void FleetHealthView::applyFilter(theLwConnection *record) const {

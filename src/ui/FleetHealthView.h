@@ -9,14 +9,13 @@ class QAction;
 class QLabel;
 class QSystemTrayIcon;
 class lwStudioMainForm;
-struct LockRowSnapshot;
 struct theLwConnection;
 
-// The window's view of the fleet's health: the live counts in the status bar (each a link that
-// shows only the lock systems of its kind, again or Escape shows all), since when a system is
-// in its state (status row tool tip, detail pane), and the notices of systems that dropped out
-// or changed their certificate: a desktop notification where the desktop has a tray and the
-// setting allows it, always the status bar message and a highlighted row until it is selected.
+// The window's view of the fleet's health (kept by LockFleet): the live counts in the status bar
+// (each a link that shows only the lock systems of its kind, again or Escape shows all), since when
+// a system is in its state (status row tool tip, detail pane), and the notices of systems that
+// dropped out or changed their certificate: a desktop notification where the desktop has a tray and
+// the setting allows it, always the status bar message and a highlighted row until it is selected.
 class FleetHealthView : public QObject {
     Q_OBJECT
 public:
@@ -24,14 +23,10 @@ public:
 
     FleetHealth &health() { return *m_health; }
 
-    // A lock system was added, rebuilt by a poll, or removed.
-    void systemAdded(const theLwConnection *record);
-    void systemShown(theLwConnection *record, const LockRowSnapshot &snap);
-    void systemRemoved(const theLwConnection *record);
+    // A lock system's rows were rebuilt by a poll (its health is already updated).
+    void systemShown(theLwConnection *record);
     // An online system answered the question whether it is still there.
     void systemAnswered(const theLwConnection *record);
-    // Every lock system was removed.
-    void cleared();
     // The user selected a row of this lock system: its highlight goes.
     void systemSelected(theLwConnection *record);
     // "Online seit …" of a lock system, for the detail pane.
@@ -44,8 +39,6 @@ public:
     bool isFiltered() const { return m_filter >= 0; }
     // Whether the status filter lets the row of `record` show.
     bool shows(const theLwConnection *record) const;
-
-    static QString keyOf(const theLwConnection *record);
 
 Q_SIGNALS:
     // The status filter was changed and applied to every lock system's row.

@@ -3,9 +3,7 @@
 #include "api/LwConstants.h"
 #include "api/LwLockStatus.h"
 #include "locks/LockwardenConnection.h"
-#include "locks/theLwConnection.h"
 #include "lwMessageBox.h"
-#include "lwStudioMainForm.h"
 #include "util/Wait.h"
 
 QString LockBusy::busyText() {
@@ -37,13 +35,4 @@ void LockBusy::reportGone(const QString &header) {
         return;
     lwMessageBox box(header, goneText(), lwMessageBox::IconError, lwMessageBox::ButtonsCancel);
     box.exec();
-}
-
-theLwConnection *LockBusy::findRecord(const lwStudioMainForm &window,
-                                      const LockwardenConnection *connection) {
-    for (theLwConnection *record : window.connections) {
-        if (record->connection == connection)
-            return record;
-    }
-    return nullptr;
 }

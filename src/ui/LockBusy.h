@@ -3,11 +3,9 @@
 #include <QString>
 
 class LockwardenConnection;
-struct theLwConnection;
-class lwStudioMainForm;
 
-// What a command tells the user when its lock system is busy with another operation, and how
-// a command finds its lock system again after a question or a blocking call.
+// What a command tells the user when its lock system is busy with another operation, or when
+// what it acts on went away while it asked or waited.
 class LockBusy {
 public:
     static QString busyText();
@@ -20,8 +18,4 @@ public:
     static bool reportIfBusy(int code, const LockwardenConnection *connection);
     // Says the lock user is gone from the lock system (the tree was rebuilt meanwhile).
     static void reportGone(const QString &header);
-
-    // The record of `connection` while it is still in the window's list, else null.
-    static theLwConnection *findRecord(const lwStudioMainForm &window,
-                                       const LockwardenConnection *connection);
 };

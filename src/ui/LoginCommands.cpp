@@ -6,11 +6,11 @@
 #include "audit/AuditLog.h"
 #include "audit/AuditRecorder.h"
 #include "chPasswdForm.h"
+#include "locks/LockFleet.h"
 #include "locks/LockwardenConnection.h"
 #include "locks/theLwConnection.h"
 #include "loginForm.h"
 #include "lwMessageBox.h"
-#include "lwStudioMainForm.h"
 #include "util/Wait.h"
 
 namespace {
@@ -23,7 +23,7 @@ void passwordMessage(const QString &message) {
 
 } // namespace
 
-void LoginCommands::newLoginData(lwStudioMainForm &window) {
+void LoginCommands::newLoginData(LockFleet &fleet) {
     loginForm form;
     form.exec();
     if (!form.isAccepted())
@@ -33,15 +33,15 @@ void LoginCommands::newLoginData(lwStudioMainForm &window) {
                               .withOutcome(AuditAction::ok)
                               .withDetail(QStringLiteral("user=%1").arg(data.userNumber)));
     AuditLog::instance().setConsoleUser(data.userNumber);
-    window.loginUserNumber = data.userNumber;
-    window.loginPassword = data.password;
+    fleet.login().userNumber = data.userNumber;
+    fleet.login().password = data.password;
 }
 
-void LoginCommands::loginAs(lwStudioMainForm &window) {
-    if (!window.selectedConnection)
+void LoginCommands::loginAs(LockFleet &fleet, const theLwConnection *selected) {
+    if (!selected)
         return;
     // The record stays allocated while the console runs, also when it is removed meanwhile.
-    LockwardenConnection *connection = window.selectedConnection->connection;
+    LockwardenConnection *connection = selected->connection;
     loginForm form;
     form.setIdEditable(false);
     form.exec();
@@ -50,7 +50,7 @@ void LoginCommands::loginAs(lwStudioMainForm &window) {
     const loginForm::LoginData data = form.loginData();
     // Found again after the question: the lock system may have been removed meanwhile, and a
     // new connection chain would replace the request of a command still running on it.
-    if (!LockBusy::findRecord(window, connection) || Wait::quitting())
+    if (!fleet.find(connection) || Wait::quitting())
         return;
     if (connection->api()->isBusy()) {
         LockBusy::report(connection);
@@ -83,11 +83,11 @@ QString LoginCommands::passwordError(const QString &current, const QString &oldP
     return QString();
 }
 
-void LoginCommands::changePassword(lwStudioMainForm &window) {
-    chPasswdForm form(window.loginUserNumber);
+void LoginCommands::changePassword(LockFleet &fleet) {
+    chPasswdForm form(fleet.login().userNumber);
     int online = 0;
     int offline = 0;
-    for (const theLwConnection *record : std::as_const(window.connections))
+    for (const theLwConnection *record : std::as_const(fleet.systems()))
         ++(record->connection->status()->ready() ? online : offline);
     if (online == 0) {
         passwordMessage(QStringLiteral("Es sind keine Schlössel online"));
@@ -104,20 +104,20 @@ void LoginCommands::changePassword(lwStudioMainForm &window) {
         return;
     const chPasswdForm::Passwords input = form.passwords();
     const QString error =
-        passwordError(window.loginPassword, input.oldPassword, input.newPassword, input.repeated);
+        passwordError(fleet.login().password, input.oldPassword, input.newPassword, input.repeated);
     if (!error.isEmpty()) {
         passwordMessage(error);
         return;
     }
-    window.loginPassword = input.newPassword;
-    const qint64 userNumber = window.loginUserNumber;
+    fleet.login().password = input.newPassword;
+    const qint64 userNumber = fleet.login().userNumber;
     // Each request is sent without waiting for its answer; a system that went offline since
     // the count is skipped. The list is copied: the list may change while a session is checked.
-    const QList<theLwConnection *> records = window.connections;
+    const QList<theLwConnection *> records = fleet.systems();
     for (const theLwConnection *record : records) {
         if (Wait::quitting())
             return;
-        if (!window.connections.contains(record) || !record->connection->status()->ready())
+        if (!fleet.contains(record) || !record->connection->status()->ready())
             continue;
         quint64 request = 0;
         const int code =

@@ -2,18 +2,19 @@
 
 #include <QString>
 
-class lwStudioMainForm;
+class LockFleet;
+struct theLwConnection;
 
 // The console's login data and the administrator's password: new login data for lock systems
 // added later, another login on one lock system, and the password change on every online one.
 class LoginCommands {
 public:
     // Asks for new login data; lock systems that exist keep theirs.
-    static void newLoginData(lwStudioMainForm &window);
-    // Logs the selected lock system in again with other credentials.
-    static void loginAs(lwStudioMainForm &window);
+    static void newLoginData(LockFleet &fleet);
+    // Logs the lock system `selected` in again with other credentials.
+    static void loginAs(LockFleet &fleet, const theLwConnection *selected);
     // Changes the administrator's password on every online lock system.
-    static void changePassword(lwStudioMainForm &window);
+    static void changePassword(LockFleet &fleet);
 
     // The question asked when `offline` (> 0) lock systems cannot be reached.
     static QString offlineQuestion(int offline);

@@ -1,43 +1,17 @@
 #include "MemberDeletion.h"
-#include "ui_lwStudioMainForm.h"
 
 #include "LockBusy.h"
 #include "api/LwTcpApi.h"
 #include "audit/AuditAction.h"
 #include "audit/AuditRecorder.h"
+#include "locks/LockFleet.h"
 #include "locks/LockwardenConnection.h"
-#include "locks/lwTreeWidgetItem.h"
 #include "locks/theLwConnection.h"
 #include "lwMessageBox.h"
-#include "lwStudioMainForm.h"
+#include "ui/lwTreeWidgetItem.h"
 #include "util/Wait.h"
 
-void MemberDeletion::deleteSelected(lwStudioMainForm &window) {
-    if (!window.selectedConnection)
-        return;
-    const QList<QTreeWidgetItem *> items = window.ui->mainTree->selectedItems();
-    auto *first = items.isEmpty() ? nullptr : static_cast<lwTreeWidgetItem *>(items.first());
-    if (first && first->kind == lwTreeWidgetItem::KindLockUser) {
-        deactivateLockUser(window, first);
-        return;
-    }
-    theLwConnection *record = window.selectedConnection;
-    const int kind = record->item->kind;
-    if (kind == lwTreeWidgetItem::KindLockOnline || kind == lwTreeWidgetItem::KindLockNew) {
-        // Nothing stays selected: taking the selected row out of the tree would otherwise
-        // move the selection to a neighbouring lock system.
-        window.ui->mainTree->setCurrentItem(nullptr);
-        window.ui->mainTree->clearSelection();
-        AuditRecorder::record(
-            AuditRecorder::onSystem(AuditAction::lockSystemDelete, record->connection)
-                .withOutcome(AuditAction::ok));
-        window.removeLockSystem(record);
-        window.selectedConnection = nullptr;
-        window.treeItemSelectionChanged();
-    }
-}
-
-void MemberDeletion::deactivateLockUser(lwStudioMainForm &window, lwTreeWidgetItem *row) {
+void MemberDeletion::deactivateLockUser(LockFleet &fleet, lwTreeWidgetItem *row) {
     // Copies: the rows may be rebuilt by a poll while the question is open or the lock works.
     const QString header = row->lastName + QStringLiteral(", ") + row->firstName;
     LockwardenConnection *connection = row->connection;
@@ -50,7 +24,7 @@ void MemberDeletion::deactivateLockUser(lwStudioMainForm &window, lwTreeWidgetIt
     if (box.result() != 1 || !connection || Wait::quitting())
         return;
     // Found again by its lock system and database id: a poll may have rebuilt the rows.
-    theLwConnection *record = LockBusy::findRecord(window, connection);
+    theLwConnection *record = fleet.find(connection);
     if (!record)
         return; // the lock system was removed while the question was open
     if (connection->memberById(memberDbId).id != memberDbId) {

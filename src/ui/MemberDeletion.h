@@ -1,12 +1,10 @@
 #pragma once
 
-class lwStudioMainForm;
+class LockFleet;
 class lwTreeWidgetItem;
 
-// "Löschen" in the lock tree: a lock user is deactivated on its lock (after a question); a lock
-// system, its status row or its "Benutzer" row removes the lock system from the console.
+// "Löschen" on a lock user row: the lock user is deactivated on its lock, after a question.
 class MemberDeletion {
 public:
-    static void deleteSelected(lwStudioMainForm &window);
-    static void deactivateLockUser(lwStudioMainForm &window, lwTreeWidgetItem *row);
+    static void deactivateLockUser(LockFleet &fleet, lwTreeWidgetItem *row);
 };

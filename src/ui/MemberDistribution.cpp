@@ -1,17 +1,16 @@
 #include "MemberDistribution.h"
 
 #include "LockBusy.h"
-#include "PersonSearchView.h"
 #include "RemoteRelease.h"
 #include "api/LwTcpApi.h"
 #include "app/Configurations.h"
 #include "audit/AuditAction.h"
 #include "audit/AuditRecorder.h"
+#include "locks/LockFleet.h"
 #include "locks/LockwardenConnection.h"
-#include "locks/lwTreeWidgetItem.h"
 #include "locks/theLwConnection.h"
 #include "lwMessageBox.h"
-#include "lwStudioMainForm.h"
+#include "ui/lwTreeWidgetItem.h"
 #include "util/Wait.h"
 
 #include <QAction>
@@ -25,18 +24,17 @@ LockMember MemberDistribution::staffMember(const lwTreeWidgetItem &row) {
     return copy;
 }
 
-void MemberDistribution::drop(lwStudioMainForm &window, lwTreeWidgetItem *source,
-                              lwTreeWidgetItem *dest) {
+void MemberDistribution::drop(LockFleet &fleet, lwTreeWidgetItem *source, lwTreeWidgetItem *dest) {
     if (!source || !dest || source->kind != lwTreeWidgetItem::KindStaffMember ||
         !dest->connection || !dest->lockItem) {
         return;
     }
-    copyToLock(window, staffMember(*source), dest->connection);
+    copyToLock(fleet, staffMember(*source), dest->connection);
 }
 
-void MemberDistribution::copyToLock(lwStudioMainForm &window, const LockMember &staff,
+void MemberDistribution::copyToLock(LockFleet &fleet, const LockMember &staff,
                                     LockwardenConnection *connection) {
-    theLwConnection *record = LockBusy::findRecord(window, connection);
+    theLwConnection *record = fleet.find(connection);
     if (!record || Wait::quitting())
         return;
     LwTcpApi *api = connection->api();
@@ -69,7 +67,7 @@ void MemberDistribution::copyToLock(lwStudioMainForm &window, const LockMember &
                              lwMessageBox::IconAlert, lwMessageBox::ButtonsOkCancel);
             box.exec();
             // The lock system may have been removed while the question was open.
-            if (box.result() != 1 || Wait::quitting() || !window.connections.contains(record)) {
+            if (box.result() != 1 || Wait::quitting() || !fleet.contains(record)) {
                 lockRow->setDisabled(false);
                 return;
             }
@@ -112,13 +110,13 @@ void MemberDistribution::copyToLock(lwStudioMainForm &window, const LockMember &
 }
 
 QList<MemberDistribution::MenuEntry>
-MemberDistribution::menuEntries(const lwStudioMainForm &window, const lwTreeWidgetItem *staffRow) {
+MemberDistribution::menuEntries(LockFleet &fleet, const lwTreeWidgetItem *staffRow) {
     QList<MenuEntry> entries;
     entries.append({QStringLiteral("%1, %2").arg(staffRow->lastName, staffRow->firstName), false,
                     false, nullptr});
     entries.append(
-        {QStringLiteral("an alle Schlösser verteilen"), !window.distributing, true, nullptr});
-    for (theLwConnection *record : window.connections) {
+        {QStringLiteral("an alle Schlösser verteilen"), !fleet.distributing(), true, nullptr});
+    for (theLwConnection *record : fleet.systems()) {
         LwLockStatus *status = record->connection->status();
         if (!status->ready()) {
             continue;
@@ -129,7 +127,7 @@ MemberDistribution::menuEntries(const lwStudioMainForm &window, const lwTreeWidg
     return entries;
 }
 
-void MemberDistribution::choose(lwStudioMainForm &window, lwTreeWidgetItem *staffRow,
+void MemberDistribution::choose(LockFleet &fleet, lwTreeWidgetItem *staffRow,
                                 const QList<MenuEntry> &entries, int index) {
     if (index < 0 || index >= entries.size() || !entries.at(index).enabled) {
         return;
@@ -139,13 +137,13 @@ void MemberDistribution::choose(lwStudioMainForm &window, lwTreeWidgetItem *staf
     // lock works.
     const LockMember staff = staffMember(*staffRow);
     if (chosen.target) {
-        copyToLock(window, staff, chosen.target->connection);
+        copyToLock(fleet, staff, chosen.target->connection);
         return;
     }
     if (!chosen.all) {
         return;
     }
-    window.distributing = true;
+    fleet.distributing() = true;
     const QString persNumber = QString::number(staff.persNumber);
     lwMessageBox box(QStringLiteral("Mitarbeiter Speichern"),
                      QStringLiteral("%1, %2 (%3) an alle Schlösser übertragen?")
@@ -157,30 +155,30 @@ void MemberDistribution::choose(lwStudioMainForm &window, lwTreeWidgetItem *staf
             if (Wait::quitting())
                 break;
             // A system still in the list that is busy right now (greyed) is left out.
-            if (entry.target && window.connections.contains(entry.target) &&
-                !entry.target->item->isDisabled()) {
-                copyToLock(window, staff, entry.target->connection);
+            if (entry.target && fleet.contains(entry.target) && !entry.target->item->isDisabled()) {
+                copyToLock(fleet, staff, entry.target->connection);
             }
         }
     }
-    window.distributing = false;
+    fleet.distributing() = false;
 }
 
-void MemberDistribution::showMenu(lwStudioMainForm &window, lwTreeWidgetItem *staffRow,
-                                  const QPoint &globalPos) {
-    const QList<MenuEntry> entries = menuEntries(window, staffRow);
+void MemberDistribution::showMenu(LockFleet &fleet, QWidget *parent, lwTreeWidgetItem *staffRow,
+                                  const QPoint &globalPos, QAction *extra) {
+    const QList<MenuEntry> entries = menuEntries(fleet, staffRow);
     QList<QAction *> actions;
     for (const MenuEntry &entry : entries) {
         auto *action = entry.target
                            ? new QAction(QIcon(QStringLiteral(":/Groups-Meeting-Dark.png")),
-                                         entry.text, &window)
-                           : new QAction(entry.text, &window);
+                                         entry.text, parent)
+                           : new QAction(entry.text, parent);
         action->setEnabled(entry.enabled);
         actions.append(action);
     }
-    actions.append(window.searchView->accessAction(staffRow, &window));
+    if (extra)
+        actions.append(extra); // triggers by itself; deleted with the others
     QAction *picked = QMenu::exec(actions, globalPos);
     const int index = int(actions.indexOf(picked));
     qDeleteAll(actions);
-    choose(window, staffRow, entries, index);
+    choose(fleet, staffRow, entries, index);
 }

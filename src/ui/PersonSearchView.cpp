@@ -6,13 +6,14 @@
 #include "SearchDock.h"
 #include "StaffBranch.h"
 #include "dockToolBar.h"
+#include "locks/LockFleet.h"
 #include "locks/LockRowSnapshot.h"
 #include "locks/LockwardenConnection.h"
-#include "locks/lwTreeWidgetItem.h"
 #include "locks/theLwConnection.h"
 #include "lwStudioMainForm.h"
 #include "search/AccessOverview.h"
 #include "search/FleetAccessReport.h"
+#include "ui/lwTreeWidgetItem.h"
 #include "ui_lwStudioMainForm.h"
 
 #include <QAction>
@@ -90,6 +91,9 @@ PersonSearchView::PersonSearchView(lwStudioMainForm &window)
     window.addDockWidget(Qt::TopDockWidgetArea, m_dock, Qt::Horizontal);
 
     connect(m_dock->field(), &QLineEdit::textChanged, this, &PersonSearchView::search);
+    connect(window.fleet, &LockFleet::systemRemoved, this,
+            [this](theLwConnection *record) { systemRemoved(record); });
+    connect(window.fleet, &LockFleet::cleared, this, &PersonSearchView::cleared);
     // The status filter shows rows without a match again: the search hides them once more.
     connect(window.healthView, &FleetHealthView::filterChanged, this, [this] {
         if (!isSearching())

@@ -33,8 +33,8 @@ public:
     explicit PersonSearchView(lwStudioMainForm &window);
     ~PersonSearchView() override;
 
-    // The window's hooks: a lock system's rows were rebuilt from `snap`, a system was removed,
-    // every system was removed, the staff branch was rebuilt or removed.
+    // A lock system's rows were rebuilt from `snap`, a system was removed, every system was
+    // removed (the fleet's signals), the staff branch was rebuilt or removed.
     void systemRebuilt(theLwConnection *record, const LockRowSnapshot &snap);
     void systemRemoved(const theLwConnection *record);
     void cleared();

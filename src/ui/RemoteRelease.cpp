@@ -4,11 +4,11 @@
 #include "api/LwTcpApi.h"
 #include "audit/AuditAction.h"
 #include "audit/AuditRecorder.h"
+#include "locks/LockFleet.h"
 #include "locks/LockwardenConnection.h"
-#include "locks/lwTreeWidgetItem.h"
 #include "locks/theLwConnection.h"
 #include "lwMessageBox.h"
-#include "lwStudioMainForm.h"
+#include "ui/lwTreeWidgetItem.h"
 #include "util/Wait.h"
 
 namespace {
@@ -18,8 +18,7 @@ QString waitText() {
 }
 
 // The selected lock user row with its lock system, or null when the selection is none.
-lwTreeWidgetItem *selectedLockUser(const lwStudioMainForm &window) {
-    lwTreeWidgetItem *row = window.selectedItem;
+const lwTreeWidgetItem *selectedLockUser(const lwTreeWidgetItem *row) {
     if (!row || row->kind != lwTreeWidgetItem::KindLockUser || !row->lockItem ||
         !row->lockItem->connection)
         return nullptr;
@@ -80,8 +79,8 @@ LockMember RemoteRelease::memberOf(const lwTreeWidgetItem &row) {
     return member;
 }
 
-void RemoteRelease::releaseSelected(lwStudioMainForm &window) {
-    const lwTreeWidgetItem *row = selectedLockUser(window);
+void RemoteRelease::releaseSelected(LockFleet &fleet, const lwTreeWidgetItem *selected) {
+    const lwTreeWidgetItem *row = selectedLockUser(selected);
     if (!row)
         return;
     // Copies: a poll may rebuild the rows while the question is open or the request runs.
@@ -99,7 +98,7 @@ void RemoteRelease::releaseSelected(lwStudioMainForm &window) {
         return;
     // The tree may have been rebuilt while the question was open: the lock system must still
     // be in the list and the lock user still on it.
-    const theLwConnection *record = LockBusy::findRecord(window, connection);
+    const theLwConnection *record = fleet.find(connection);
     if (!record || Wait::quitting())
         return;
     if (connection->memberById(member.id).id != member.id) {
@@ -117,15 +116,15 @@ void RemoteRelease::releaseSelected(lwStudioMainForm &window) {
     reportOutcome(header, connection, code, true);
 }
 
-void RemoteRelease::releaseEverywhere(lwStudioMainForm &window) {
-    const lwTreeWidgetItem *row = selectedLockUser(window);
+void RemoteRelease::releaseEverywhere(LockFleet &fleet, const lwTreeWidgetItem *selected) {
+    const lwTreeWidgetItem *row = selectedLockUser(selected);
     if (!row)
         return;
     const QString header = row->lastName + QStringLiteral(", ") + row->firstName;
     const qint64 persNumber = row->persNumber;
 
     int offline = 0;
-    for (const theLwConnection *record : std::as_const(window.connections))
+    for (const theLwConnection *record : std::as_const(fleet.systems()))
         offline += record->connection->status()->ready() ? 0 : 1;
     const QString ask =
         offline != 0
@@ -139,11 +138,11 @@ void RemoteRelease::releaseEverywhere(lwStudioMainForm &window) {
         return;
 
     // A copy: the list may change while a request runs. Removed records stay allocated.
-    const QList<theLwConnection *> records = window.connections;
+    const QList<theLwConnection *> records = fleet.systems();
     for (const theLwConnection *record : records) {
         if (Wait::quitting())
             return;
-        if (!window.connections.contains(record))
+        if (!fleet.contains(record))
             continue; // removed while an earlier system's release ran
         lwTreeWidgetItem *lockRow = record->item;
         LockwardenConnection *connection = record->connection;

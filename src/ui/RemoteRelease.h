@@ -4,7 +4,7 @@
 
 #include <QString>
 
-class lwStudioMainForm;
+class LockFleet;
 class lwTreeWidgetItem;
 
 // One-time remote release of a lock user: on its own lock system, or of the same person
@@ -14,8 +14,8 @@ public:
     static constexpr int Released = 0;
     static constexpr int LockInUse = 130;
 
-    static void releaseSelected(lwStudioMainForm &window);
-    static void releaseEverywhere(lwStudioMainForm &window);
+    static void releaseSelected(LockFleet &fleet, const lwTreeWidgetItem *selected);
+    static void releaseEverywhere(LockFleet &fleet, const lwTreeWidgetItem *selected);
 
     // The message reporting a failed release with `code`.
     static QString failureText(int code);

@@ -2,9 +2,9 @@
 
 #include "audit/AuditAction.h"
 #include "audit/AuditRecorder.h"
-#include "locks/lwTreeWidgetItem.h"
 #include "staff/OrvalisConnection.h"
 #include "staff/StaffTreeModel.h"
+#include "ui/lwTreeWidgetItem.h"
 #include "util/Wait.h"
 
 #include <QElapsedTimer>

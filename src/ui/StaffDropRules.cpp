@@ -1,6 +1,6 @@
 #include "StaffDropRules.h"
 
-#include "locks/lwTreeWidgetItem.h"
+#include "ui/lwTreeWidgetItem.h"
 
 bool StaffDropRules::canDrag(const QTreeWidgetItem *row) {
     return row &&

@@ -1,20 +1,19 @@
 #include "StdRightsCommands.h"
-#include "ui_lwStudioMainForm.h"
 
 #include "LockBusy.h"
 #include "api/LwTcpApi.h"
 #include "audit/AuditAction.h"
 #include "audit/AuditRecorder.h"
 #include "lockRightsForm.h"
+#include "locks/LockFleet.h"
 #include "locks/LockwardenConnection.h"
-#include "locks/lwTreeWidgetItem.h"
 #include "locks/theLwConnection.h"
-#include "lwStudioMainForm.h"
+#include "ui/lwTreeWidgetItem.h"
 #include "util/Utils.h"
 #include "util/Wait.h"
 
 #include <QDeadlineTimer>
-#include <QToolButton>
+#include <QWidget>
 
 #include <algorithm>
 
@@ -38,16 +37,16 @@ void rereadMembers(LockwardenConnection *connection) {
 
 } // namespace
 
-void StdRightsCommands::editTemplate(lwStudioMainForm &window) {
-    Q_UNUSED(window);
+void StdRightsCommands::editTemplate(QWidget *parent) {
+    Q_UNUSED(parent);
     lockRightsForm form;
     form.exec();
 }
 
-void StdRightsCommands::unifySelected(lwStudioMainForm &window) {
-    if (!window.selectedConnection)
+void StdRightsCommands::unifySelected(theLwConnection *selected) {
+    if (!selected)
         return;
-    theLwConnection *record = window.selectedConnection;
+    theLwConnection *record = selected;
     LockwardenConnection *connection = record->connection;
     const QString rowText = record->item->text(0);
     markWorking(record->item);
@@ -64,12 +63,11 @@ void StdRightsCommands::unifySelected(lwStudioMainForm &window) {
         rereadMembers(connection);
 }
 
-void StdRightsCommands::unifyAll(lwStudioMainForm &window) {
-    QToolButton *button = window.ui->toolButtonUnify;
-    button->setEnabled(false);
+void StdRightsCommands::unifyAll(LockFleet &fleet, QWidget *trigger) {
+    trigger->setEnabled(false);
 
     QList<theLwConnection *> pending;
-    const QList<theLwConnection *> records = window.connections;
+    const QList<theLwConnection *> records = fleet.systems();
     for (theLwConnection *record : records) {
         if (record->item->isDisabled() || !record->connection->status()->ready())
             continue;
@@ -119,24 +117,24 @@ void StdRightsCommands::unifyAll(lwStudioMainForm &window) {
         if (Wait::quitting())
             return;
     }
-    button->setEnabled(true);
+    trigger->setEnabled(true);
 }
 
-void StdRightsCommands::reloadSelected(lwStudioMainForm &window) {
-    if (!window.selectedConnection)
+void StdRightsCommands::reloadSelected(LockFleet &fleet, theLwConnection *selected) {
+    if (!selected)
         return;
-    LockwardenConnection *connection = window.selectedConnection->connection;
+    LockwardenConnection *connection = selected->connection;
     LwLoginData login = connection->status()->login();
     // The console's login gets its current password; other credentials ("Anmelden als...")
     // are kept as they are.
-    if (login.userNumber == window.loginUserNumber)
-        login.password = window.loginPassword;
+    if (login.userNumber == fleet.login().userNumber)
+        login.password = fleet.login().password;
     // A new connection chain would replace the request of a command still running.
     if (connection->api()->isBusy()) {
         LockBusy::report(connection);
         return;
     }
-    window.selectedConnection->item->setDisabled(true);
+    selected->item->setDisabled(true);
     connection->invalidateMembers();
     connection->api()->startConnect(login);
 }

@@ -12,21 +12,22 @@
 #include "audit/AuditLog.h"
 #include "audit/AuditRecorder.h"
 #include "dockToolBar.h"
-#include "export/LockwardenOverviewPrinter.h"
 #include "export/SettingsTable.h"
 #include "infoForm.h"
 #include "loadingForm.h"
 #include "locks/CertificateDetails.h"
+#include "locks/LockFleet.h"
 #include "locks/LockListFile.h"
-#include "locks/LockTreeBuilder.h"
 #include "locks/LockwardenConnection.h"
 #include "locks/MemberPage.h"
-#include "locks/lwTreeWidgetItem.h"
 #include "locks/theLwConnection.h"
 #include "loginForm.h"
 #include "lwMessageBox.h"
 #include "lwVersion.h"
 #include "newLockwardenForm.h"
+#include "ui/LockTreeBuilder.h"
+#include "ui/LockwardenOverviewPrinter.h"
+#include "ui/lwTreeWidgetItem.h"
 #include "util/Utils.h"
 #include "util/Wait.h"
 
@@ -34,6 +35,7 @@
 #include "BrowserLinks.h"
 #include "FleetHealthView.h"
 #include "LockBusy.h"
+#include "LockListDialogs.h"
 #include "LoginCommands.h"
 #include "MemberDeletion.h"
 #include "PersonSearchView.h"
@@ -43,43 +45,19 @@
 #include <QAction>
 #include <QApplication>
 #include <QCloseEvent>
-#include <QDeadlineTimer>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QMenu>
 #include <QPlainTextEdit>
 #include <QStandardItemModel>
-#include <QThread>
-#include <QThreadPool>
 #include <QTimer>
-#include <QtConcurrent>
 
 #include <algorithm>
-#include <chrono>
-#include <ctime>
 
 namespace {
 
-// At most this many polling workers run at once.
-constexpr int maxWorkers = 6;
-// An online lock system that nothing has asked for this long (protocol time) is asked whether
-// its session still stands.
-constexpr qint64 livenessMs = 60000;
 // How long the window, going away, waits for polling workers to end (real time).
 constexpr int workerShutdownMs = 1500;
-
-qint64 steadyNs() {
-    return std::chrono::duration_cast<std::chrono::nanoseconds>(
-               std::chrono::steady_clock::now().time_since_epoch())
-        .count();
-}
-
-// CPU time the calling thread has used.
-qint64 threadCpuNs() {
-    timespec now{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
-    return qint64(now.tv_sec) * 1000000000 + now.tv_nsec;
-}
 
 // The row of a lock system's branch that the detail pane shows, told apart in a way that
 // outlives a rebuild of the branch: the system's own row, its status row, its "Benutzer" row,
@@ -134,7 +112,9 @@ struct PaneRow {
 } // namespace
 
 lwStudioMainForm::lwStudioMainForm(QApplication *app)
-    : ui(new Ui::lwStudioMainForm), m_workers(std::make_shared<PollWorkerTracker>(this)) {
+    : fleet(new LockFleet(this)), ui(new Ui::lwStudioMainForm), connections(fleet->systems()),
+      loginUserNumber(fleet->login().userNumber), loginPassword(fleet->login().password),
+      runningWorkers(fleet->runningWorkers()), distributing(fleet->distributing()) {
     // A console starts here, also when an earlier window of this process quit (tests).
     Wait::resetQuitting();
     Q_UNUSED(app);
@@ -154,6 +134,7 @@ lwStudioMainForm::lwStudioMainForm(QApplication *app)
     rootItem->setIcon(0, QIcon(QStringLiteral(":/safe.png")));
     ui->mainTree->addTopLevelItem(rootItem);
     healthView = new FleetHealthView(*this);
+    connectFleet();
     showLockSettings(nullptr);
 
     {
@@ -178,16 +159,12 @@ lwStudioMainForm::lwStudioMainForm(QApplication *app)
     if (stored.width() != 0 && stored.height() != 0)
         resize(stored);
 
-    // A polling worker holds a pool thread while it waits for its lock's member tables (it
-    // spends well over 99 % of that time waiting on this thread's replies): the pool must let
-    // all of them wait at once (its default is one thread per core) and keep threads free
-    // beyond them (update() says why).
-    QThreadPool *pool = QThreadPool::globalInstance();
-    pool->setMaxThreadCount(qMax(maxWorkers + 2, pool->maxThreadCount()));
-
     const QStringList hosts = Configurations::instance().hostList();
     for (const QString &host : hosts)
-        addLockwarden(host);
+        fleet->add(host);
+    // Once for the whole list: the stored list in the form the console writes it.
+    if (!hosts.isEmpty())
+        fleet->storeHostList();
 
     for (QDockWidget *dock : {ui->fileDockWidget, ui->confDockWidget}) {
         auto *grip = new dockToolBar;
@@ -216,28 +193,18 @@ lwStudioMainForm::lwStudioMainForm(QApplication *app)
 lwStudioMainForm::~lwStudioMainForm() {
     if (pollTimer)
         pollTimer->stop();
-    // Workers still running end at once now: every wait they are in returns when quitting.
-    // Their results are no longer wanted. A window destroyed without a quit (tests make many
-    // in one process) ends the waits the same way and lifts the quit again afterwards.
-    const bool quitting = Wait::quitting();
-    Wait::beginQuit();
-    m_workers->detach();
-    const bool idle = m_workers->waitUntilIdle(QDeadlineTimer(workerShutdownMs));
-    if (!quitting)
-        Wait::resetQuitting();
-    if (idle) {
-        for (theLwConnection *record : std::as_const(m_removed)) {
-            delete record->item;
-            delete record->connection;
-            delete record;
-        }
-        for (theLwConnection *record : std::as_const(connections)) {
-            delete record->connection;
-            delete record;
-        }
-    }
-    // else: a worker still uses its lock system; leaving them allocated is the safe choice.
+    // Workers still running end at once; nothing they read reaches this window any more.
+    fleet->shutdown(workerShutdownMs);
+    m_removedRows.clear();
     delete ui;
+}
+
+void lwStudioMainForm::connectFleet() {
+    connect(fleet, &LockFleet::systemAdded, this, &lwStudioMainForm::createLockItem);
+    connect(fleet, &LockFleet::pollStarted, this,
+            [](theLwConnection *record) { record->item->setDisabled(true); });
+    connect(fleet, &LockFleet::systemRead, this, &lwStudioMainForm::showSystem);
+    connect(fleet, &LockFleet::systemChecked, this, &lwStudioMainForm::systemStillThere);
 }
 
 void lwStudioMainForm::connectCommands() {
@@ -292,13 +259,7 @@ void lwStudioMainForm::connectCommands() {
 // Lock systems
 
 theLwConnection *lwStudioMainForm::addLockwarden(const QString &hostSpec) {
-    auto *record = new theLwConnection;
-    record->connection = new LockwardenConnection(hostSpec, loginUserNumber, loginPassword);
-    createLockItem(record);
-    connections.append(record);
-    healthView->systemAdded(record);
-    if (rootItem->treeWidget())
-        rootItem->setExpanded(true);
+    theLwConnection *record = fleet->add(hostSpec);
     storeHostList();
     return record;
 }
@@ -313,6 +274,8 @@ void lwStudioMainForm::createLockItem(theLwConnection *record) {
     item->setIcon(0, *unknown);
     item->kind = lwTreeWidgetItem::KindLockNew;
     item->connection = record->connection;
+    if (rootItem->treeWidget())
+        rootItem->setExpanded(true);
 }
 
 void lwStudioMainForm::clearChildren(lwTreeWidgetItem *row) {
@@ -320,23 +283,16 @@ void lwStudioMainForm::clearChildren(lwTreeWidgetItem *row) {
 }
 
 void lwStudioMainForm::storeHostList() {
-    QList<Configurations::HostEntry> hosts;
-    hosts.reserve(connections.size());
-    for (const theLwConnection *record : std::as_const(connections)) {
-        const LwLoginData login = record->connection->status()->login();
-        hosts.append({login.host, login.port});
-    }
-    Configurations::instance().storeHostList(hosts);
+    fleet->storeHostList();
 }
 
 void lwStudioMainForm::removeAllLockwardens() {
-    for (theLwConnection *record : std::as_const(connections)) {
+    const QList<theLwConnection *> removed = connections;
+    fleet->removeAll();
+    for (theLwConnection *record : removed) {
         rootItem->removeChild(record->item);
-        m_removed.append(record);
+        m_removedRows.emplace_back(record->item);
     }
-    connections.clear();
-    healthView->cleared();
-    searchView->cleared();
     selectedConnection = nullptr;
     selectedItem = nullptr;
     showLockSettings(nullptr);
@@ -345,11 +301,11 @@ void lwStudioMainForm::removeAllLockwardens() {
 void lwStudioMainForm::removeLockSystem(theLwConnection *record) {
     showLockSettings(nullptr);
     listChanged = true;
-    if (connections.removeOne(record))
-        m_removed.append(record);
-    healthView->systemRemoved(record);
-    searchView->systemRemoved(record);
-    rootItem->removeChild(record->item);
+    if (fleet->contains(record)) {
+        fleet->remove(record);
+        rootItem->removeChild(record->item);
+        m_removedRows.emplace_back(record->item);
+    }
     storeHostList();
 }
 
@@ -382,110 +338,30 @@ void lwStudioMainForm::showLockSettings(theLwConnection *record) {
 // Status polling
 
 void lwStudioMainForm::update() {
-    // Workers wait for this thread, and this thread's raster painting and image conversion hand
-    // parts of their work to the same global pool and wait for them: workers that held every
-    // pool thread would deadlock the window. Two pool threads (at least one on a pool
-    // made smaller after start-up) always stay free of workers.
-    const int limit =
-        std::min(maxWorkers, std::max(1, QThreadPool::globalInstance()->maxThreadCount() - 2));
-    const qint64 now = steadyNs() / 1000000;
-    for (theLwConnection *record : std::as_const(connections)) {
-        LwLockStatus *s = record->connection->status();
-        if (s->updating.load() || runningWorkers.load() >= limit)
-            continue;
-        // An online system nobody asked for a while is asked whether it is still there, so a
-        // box that drops out is noticed; its rows are left alone while it is.
-        const bool check = !s->changed.load() && livenessDue(record, now);
-        if (!s->changed.load() && !check)
-            continue;
-        s->changed = false;
-        s->updating = true;
-        if (!check)
-            record->item->setDisabled(true);
-        m_workers->queued(++runningWorkers);
-        const qint64 queuedAt = steadyNs();
-        // The worker holds the tracker, not the window: it may outlive the window at quit.
-        (void)QtConcurrent::run(QThreadPool::globalInstance(), [this, workers = m_workers, record,
-                                                                queuedAt, check] {
-            const qint64 startedAt = steadyNs();
-            const qint64 cpuAt = threadCpuNs();
-            if (check && stillThere(record->connection)) {
-                workers->post([this, record] { finishCheck(record); });
-            } else {
-                const LockRowSnapshot snap = readLockwarden(record, *workers);
-                // Rows belong to the GUI thread: the branch is rebuilt there in one batch.
-                workers->post([this, record, snap] { finishUpdate(record, snap); });
-            }
-            workers->finished(startedAt - queuedAt, steadyNs() - startedAt, threadCpuNs() - cpuAt);
-        });
-    }
-}
-
-bool lwStudioMainForm::livenessDue(const theLwConnection *record, qint64 nowMs) {
-    if (!record->connection->status()->ready())
-        return false;
-    const auto seen = m_lastSeenMs.constFind(record);
-    if (seen == m_lastSeenMs.constEnd()) {
-        m_lastSeenMs.insert(record, nowMs);
-        return false;
-    }
-    return nowMs - *seen >= Utils::scaledMs(livenessMs);
-}
-
-bool lwStudioMainForm::stillThere(LockwardenConnection *connection) {
-    LwTcpApi *api = connection->api();
-    if (!api->checkSession(20))
-        return true;
-    // No answer, or the session is gone: a new connection chain tells which, and the rows
-    // are rebuilt from where it ends.
-    if (!Wait::quitting())
-        api->reconnect();
-    return false;
-}
-
-void lwStudioMainForm::finishCheck(theLwConnection *record) {
-    m_lastSeenMs.insert(record, steadyNs() / 1000000);
-    healthView->systemAnswered(record);
-    LwLockStatus *status = record->connection->status();
-    status->updating = false;
-    // A command that ended while the check ran left the row greyed for the worker to enable
-    // (unless it asked for a rebuild, which enables it then).
-    if (!status->changed.load())
-        record->item->setDisabled(false);
-    --runningWorkers;
+    fleet->poll();
 }
 
 void lwStudioMainForm::updateLockwarden(theLwConnection *record) {
-    const LockRowSnapshot snap = readLockwarden(record, *m_workers);
-    m_workers->post([this, record, snap] { finishUpdate(record, snap); });
+    fleet->updateLockwarden(record);
 }
 
-LockRowSnapshot lwStudioMainForm::readLockwarden(theLwConnection *record,
-                                                 PollWorkerTracker &workers) {
-    LockwardenConnection *connection = record->connection;
-    if (connection->enterWorker() > 1)
-        workers.overlapped();
-    const LwStatusValues values = connection->status()->values();
-    QList<LockMember> members;
-    if (values.ready)
-        members = connection->members();
-    const LockRowSnapshot snap = LockRowSnapshot::build(values, members);
-    connection->leaveWorker();
-    return snap;
-}
-
-void lwStudioMainForm::finishUpdate(theLwConnection *record, const LockRowSnapshot &snap) {
+void lwStudioMainForm::showSystem(theLwConnection *record, const LockRowSnapshot &snap) {
     const PaneRow shown =
         selectedConnection == record ? PaneRow::of(selectedItem, record->item) : PaneRow();
     LockTreeBuilder::apply(record->item, record->connection, snap);
-    m_lastSeenMs.insert(record, steadyNs() / 1000000);
-    healthView->systemShown(record, snap);
+    healthView->systemShown(record);
     searchView->systemRebuilt(record, snap);
     record->item->setDisabled(false);
-    record->connection->status()->updating = false;
-    --runningWorkers;
     if (shown.kind != PaneRow::None)
         showRebuiltRow(shown.findIn(record->item));
+}
+
+void lwStudioMainForm::systemStillThere(theLwConnection *record) {
+    healthView->systemAnswered(record);
+    // A command that ended while the check ran left the row greyed for the worker to enable
+    // (unless it asked for a rebuild, which enables it then).
+    if (!record->connection->status()->changed.load())
+        record->item->setDisabled(false);
 }
 
 void lwStudioMainForm::showRebuiltRow(QTreeWidgetItem *row) {
@@ -560,7 +436,8 @@ void lwStudioMainForm::treeItemSelectionChanged() {
 void lwStudioMainForm::treeContext(const QPoint &pos) {
     const QPoint globalPos = ui->mainTree->viewport()->mapToGlobal(pos);
     if (selectedItem && selectedItem->kind == lwTreeWidgetItem::KindStaffMember) {
-        MemberDistribution::showMenu(*this, selectedItem, globalPos);
+        MemberDistribution::showMenu(*fleet, this, selectedItem, globalPos,
+                                     searchView->accessAction(selectedItem, this));
         return;
     }
     if (selectedConnection)
@@ -707,7 +584,29 @@ void lwStudioMainForm::deleteAll() {
 }
 
 void lwStudioMainForm::contextDeleteLw() {
-    MemberDeletion::deleteSelected(*this);
+    if (!selectedConnection)
+        return;
+    const QList<QTreeWidgetItem *> items = ui->mainTree->selectedItems();
+    auto *first = items.isEmpty() ? nullptr : static_cast<lwTreeWidgetItem *>(items.first());
+    if (first && first->kind == lwTreeWidgetItem::KindLockUser) {
+        MemberDeletion::deactivateLockUser(*fleet, first);
+        return;
+    }
+    // A lock system, its status row or its "Benutzer" row: the system leaves the console.
+    theLwConnection *record = selectedConnection;
+    const int kind = record->item->kind;
+    if (kind == lwTreeWidgetItem::KindLockOnline || kind == lwTreeWidgetItem::KindLockNew) {
+        // Nothing stays selected: taking the selected row out of the tree would otherwise
+        // move the selection to a neighbouring lock system.
+        ui->mainTree->setCurrentItem(nullptr);
+        ui->mainTree->clearSelection();
+        AuditRecorder::record(
+            AuditRecorder::onSystem(AuditAction::lockSystemDelete, record->connection)
+                .withOutcome(AuditAction::ok));
+        removeLockSystem(record);
+        selectedConnection = nullptr;
+        treeItemSelectionChanged();
+    }
 }
 
 void lwStudioMainForm::contextTrustCertificate() {
@@ -730,8 +629,7 @@ void lwStudioMainForm::contextTrustCertificate() {
         return;
     // Found again after the question: the system may be gone, or busy with a command whose
     // request a new connection chain would replace.
-    if (!LockBusy::findRecord(*this, connection) ||
-        connection->status()->state() != LW_STATE_CERT_UNTRUSTED ||
+    if (!fleet->find(connection) || connection->status()->state() != LW_STATE_CERT_UNTRUSTED ||
         connection->api()->untrustedCertificate() != certificate)
         return;
     if (connection->api()->isBusy()) {
@@ -803,7 +701,7 @@ void lwStudioMainForm::saveHosts() {
         const LwLoginData login = record->connection->status()->login();
         hosts << LockListFile::hostSpec(login.host, login.port);
     }
-    const QString fileName = Configurations::instance().saveHostFile(this, hosts);
+    const QString fileName = LockListDialogs::saveHostFile(this, hosts);
     if (fileName.isEmpty())
         return;
     AuditRecorder::record(
@@ -817,7 +715,7 @@ void lwStudioMainForm::saveHosts() {
 }
 
 void lwStudioMainForm::loadHosts() {
-    QStringList read = Configurations::instance().loadHostFile(this);
+    QStringList read = LockListDialogs::loadHostFile(this);
     if (read.isEmpty())
         return;
     AuditRecorder::record(
@@ -832,71 +730,72 @@ void lwStudioMainForm::loadHosts() {
     Configurations::instance().setListName(name);
     rootItem->setText(0, name);
     for (const QString &host : std::as_const(read))
-        addLockwarden(host);
+        fleet->add(host);
+    storeHostList();
     listChanged = false;
 }
 
 void lwStudioMainForm::ovMemberIsDropped(lwTreeWidgetItem *member, lwTreeWidgetItem *lock) {
-    MemberDistribution::drop(*this, member, lock);
+    MemberDistribution::drop(*fleet, member, lock);
 }
 
 // ---------------------------------------------------------------------------------------------
 // Lock user administration: each command group lives in its own class.
 
 void lwStudioMainForm::newLgInData() {
-    LoginCommands::newLoginData(*this);
+    LoginCommands::newLoginData(*fleet);
 }
 
 void lwStudioMainForm::contextAnotherPassword() {
-    LoginCommands::loginAs(*this);
+    LoginCommands::loginAs(*fleet, selectedConnection);
 }
 
 void lwStudioMainForm::chgPasswd() {
-    LoginCommands::changePassword(*this);
+    LoginCommands::changePassword(*fleet);
 }
 
 void lwStudioMainForm::contextDoKF() {
-    RemoteRelease::releaseSelected(*this);
+    RemoteRelease::releaseSelected(*fleet, selectedItem);
 }
 
 void lwStudioMainForm::contextDoKFAll() {
-    RemoteRelease::releaseEverywhere(*this);
+    RemoteRelease::releaseEverywhere(*fleet, selectedItem);
 }
 
 void lwStudioMainForm::stdRights() {
-    StdRightsCommands::editTemplate(*this);
+    StdRightsCommands::editTemplate(this);
 }
 
 void lwStudioMainForm::contextUnify() {
-    StdRightsCommands::unifySelected(*this);
+    StdRightsCommands::unifySelected(selectedConnection);
 }
 
 void lwStudioMainForm::unifyAll() {
-    StdRightsCommands::unifyAll(*this);
+    StdRightsCommands::unifyAll(*fleet, ui->toolButtonUnify);
 }
 
 void lwStudioMainForm::contextReload() {
-    StdRightsCommands::reloadSelected(*this);
+    StdRightsCommands::reloadSelected(*fleet, selectedConnection);
 }
 
 void lwStudioMainForm::contextOpenInBrowser() {
-    BrowserLinks::openSelected(*this, BrowserLinks::startPage);
+    BrowserLinks::openSelected(selectedConnection, BrowserLinks::startPage);
 }
 
 void lwStudioMainForm::webConfiguration() {
-    BrowserLinks::openSelected(*this, BrowserLinks::configurationPage);
+    BrowserLinks::openSelected(selectedConnection, BrowserLinks::configurationPage);
 }
 
 void lwStudioMainForm::webMembers() {
-    BrowserLinks::openSelected(*this, BrowserLinks::membersPage);
+    BrowserLinks::openSelected(selectedConnection, BrowserLinks::membersPage);
 }
 
 void lwStudioMainForm::webCalendar() {
-    BrowserLinks::openSelected(*this, BrowserLinks::calendarPage);
+    BrowserLinks::openSelected(selectedConnection, BrowserLinks::calendarPage);
 }
 
 void lwStudioMainForm::webLog() {
-    BrowserLinks::openSelected(*this, BrowserLinks::logPage);
+    BrowserLinks::openSelected(selectedConnection, BrowserLinks::logPage);
 }
 
 void lwStudioMainForm::lwPdf() {

@@ -2,9 +2,7 @@
 
 #include "app/SecretString.h"
 #include "locks/LockRowSnapshot.h"
-#include "locks/PollWorkerTracker.h"
 
-#include <QHash>
 #include <QList>
 #include <QMainWindow>
 #include <QPointer>
@@ -12,6 +10,7 @@
 
 #include <atomic>
 #include <memory>
+#include <vector>
 
 namespace Ui {
 class lwStudioMainForm;
@@ -22,6 +21,7 @@ class QApplication;
 class QStandardItemModel;
 class QTimer;
 class FleetHealthView;
+class LockFleet;
 class LockwardenConnection;
 class PersonSearchView;
 class QTreeWidgetItem;
@@ -54,39 +54,29 @@ public:
 
     // Polling worker: runs on a pool thread for one lock system.
     void updateLockwarden(theLwConnection *record);
-    // The worker's part: reads the lock system and returns the rows to show.
-    static LockRowSnapshot readLockwarden(theLwConnection *record, PollWorkerTracker &workers);
 
     // Staff directory: (re)builds the "Orvalis" branch from `host`; refused while a load runs.
     void buildStaffTree(const QString &host);
-
-    // Largest number of polling workers seen at once, and how often a lock system was found
-    // in two workers (never, if the scheduler is right).
-    int peakWorkers() const { return m_workers->stats().peak; }
-    int workerOverlaps() const { return m_workers->stats().overlaps; }
-
-    // What the polling workers cost so far, summed over all runs: time from being started
-    // until a pool thread took them (queued), time on the pool thread (running) and the CPU
-    // time of that thread while it ran. Running time without CPU time is time a pool thread
-    // sat waiting for the lock's replies.
-    using PollWorkerStats = PollWorkerTracker::Stats;
-    PollWorkerStats pollWorkerStats() const { return m_workers->stats(); }
 
     // Quitting: the window is hidden and inert at once, every wait of a running command or
     // worker ends, and the event loop is told to end.
     void beginQuit();
 
+    // The fleet: lock systems, login data, polling. The fields below that name its parts are
+    // views onto it.
+    LockFleet *const fleet;
+
     Ui::lwStudioMainForm *ui;
     QTimer *pollTimer = nullptr;
     lwTreeWidgetItem *rootItem = nullptr;
-    QList<theLwConnection *> connections;
+    QList<theLwConnection *> &connections;
     theLwConnection *selectedConnection = nullptr;
     lwTreeWidgetItem *selectedItem = nullptr;
-    qint64 loginUserNumber = 0;
-    SecretString loginPassword; // overwritten in memory when replaced and at exit
-    std::atomic<int> runningWorkers{0};
+    qint64 &loginUserNumber;
+    SecretString &loginPassword;
+    std::atomic<int> &runningWorkers;
     bool listChanged = false;
-    bool distributing = false;
+    bool &distributing;
     bool closeRefused = false;
     bool memberViewBusy = false;
     StaffBranch *staffBranch = nullptr;     // the "Orvalis" row and the directory client
@@ -131,22 +121,20 @@ protected:
 
 private:
     void connectCommands();
-    void finishUpdate(theLwConnection *record, const LockRowSnapshot &snap);
-    // Whether an online system is due for the question whether it is still there.
-    bool livenessDue(const theLwConnection *record, qint64 nowMs);
-    // Pool thread: true when the box still knows the session; else it reconnects (blocking).
-    static bool stillThere(LockwardenConnection *connection);
-    void finishCheck(theLwConnection *record);
+    void connectFleet();
+    // A poll read `record`: its branch is rebuilt from `snap`.
+    void showSystem(theLwConnection *record, const LockRowSnapshot &snap);
+    // A liveness check found `record` still there.
+    void systemStillThere(theLwConnection *record);
     // Shows `row` (a row that a rebuild left or put in place of the shown one) in the detail
     // pane, or the empty pane when it is null.
     void showRebuiltRow(QTreeWidgetItem *row);
     void showLockSystemMenu(const QPoint &globalPos);
 
     bool m_startupCancelled = false;
-    QList<theLwConnection *> m_removed; // detached lock systems, released with the window
+    // Rows of lock systems taken out of the list, freed with the window (a command that is
+    // still running may hold one).
+    std::vector<std::unique_ptr<lwTreeWidgetItem>> m_removedRows;
     QStandardItemModel *m_settingsModel = nullptr;
-    std::shared_ptr<PollWorkerTracker> m_workers;
-    // When each lock system was last rebuilt or answered a check (steady clock, ms).
-    QHash<const theLwConnection *, qint64> m_lastSeenMs;
     QPointer<AuditViewer> m_auditViewer;
 };

@@ -1,7 +1,7 @@
 #include "mainTreeWidget.h"
 
 #include "StaffDropRules.h"
-#include "locks/lwTreeWidgetItem.h"
+#include "ui/lwTreeWidgetItem.h"
 
 #include <QDropEvent>
 

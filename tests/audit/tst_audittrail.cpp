@@ -13,6 +13,7 @@
 
 #include "api/LwTcpApi.h"
 #include "locks/CertificateDetails.h"
+#include "locks/LockFleet.h"
 #include "ui/AuditNotice.h"
 #include "ui/AuditViewer.h"
 #include "ui/FileDialogs.h"
@@ -335,7 +336,8 @@ void TestAuditTrail::drive(lwStudioMainForm *w, const QString &command) {
         lwTreeWidgetItem *source = staffMember(w->staffBranch->staffRootItem, 7);
         QVERIFY(source);
         lwMessageBox::setNextAnswer(1);
-        MemberDistribution::choose(*w, source, MemberDistribution::menuEntries(*w, source), 1);
+        MemberDistribution::choose(*w->fleet, source,
+                                   MemberDistribution::menuEntries(*w->fleet, source), 1);
     } else if (command == "template") {
         ModalAnswer<lockRightsForm> dialog([](lockRightsForm *form) {
             for (const char *name : {"chipCheckBox_1", "chipCheckBox_2", "remoteCheckBox_1"})

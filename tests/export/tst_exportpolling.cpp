@@ -7,8 +7,8 @@
 #include "TestSupport.h"
 
 #include "api/LwTcpApi.h"
-#include "export/LockwardenOverviewPrinter.h"
 #include "export/OverviewDocument.h"
+#include "ui/LockwardenOverviewPrinter.h"
 #include "ui/lwMessageBox.h"
 
 #include <QFuture>

@@ -161,13 +161,13 @@ private:
         case 3:
         case 4:
             if (lwTreeWidgetItem *staff = staffRow(random)) {
-                const auto entries = MemberDistribution::menuEntries(*w, staff);
+                const auto entries = MemberDistribution::menuEntries(*w->fleet, staff);
                 int index = 1; // "an alle Schlösser verteilen"
                 for (int i = 2; i < entries.size() && random.bounded(2) == 0; ++i) {
                     if (entries.at(i).target == target)
                         index = i;
                 }
-                MemberDistribution::choose(*w, staff, entries, index);
+                MemberDistribution::choose(*w->fleet, staff, entries, index);
             }
             break;
         case 5:
@@ -274,7 +274,8 @@ private slots:
         for (int i = 0; i < 10; ++i)
             lwMessageBox::setNextAnswer(1);
         QTimer::singleShot(200, w, [&] { w->buildStaffTree(m_directory.host()); });
-        MemberDistribution::choose(*w, staff, MemberDistribution::menuEntries(*w, staff), 1);
+        MemberDistribution::choose(*w->fleet, staff,
+                                   MemberDistribution::menuEntries(*w->fleet, staff), 1);
         for (int box = 0; box < Boxes; ++box) {
             QCOMPARE(m_locks
                          .value(box, QStringLiteral("SELECT LASTNAME FROM MEMBERS WHERE "

@@ -1,9 +1,9 @@
 // Host specifications, rights look-up and what a poll result turns into: the row snapshot
 // built off the GUI thread and the rows the GUI thread builds from it.
 #include "locks/LockRowSnapshot.h"
-#include "locks/LockTreeBuilder.h"
 #include "locks/LockwardenConnection.h"
-#include "locks/lwTreeWidgetItem.h"
+#include "ui/LockTreeBuilder.h"
+#include "ui/lwTreeWidgetItem.h"
 
 #include <QIcon>
 #include <QTreeWidget>

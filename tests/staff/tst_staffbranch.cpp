@@ -6,8 +6,8 @@
 #include "TestSupport.h"
 
 #include "app/Configurations.h"
+#include "locks/LockFleet.h"
 #include "locks/LockwardenConnection.h"
-#include "locks/lwTreeWidgetItem.h"
 #include "locks/theLwConnection.h"
 #include "staff/OrvalisConnection.h"
 #include "ui/MemberDistribution.h"
@@ -17,6 +17,7 @@
 #include "ui/loginForm.h"
 #include "ui/lwMessageBox.h"
 #include "ui/lwStudioMainForm.h"
+#include "ui/lwTreeWidgetItem.h"
 #include "ui/mainTreeWidget.h"
 #include "util/Utils.h"
 
@@ -608,7 +609,7 @@ void TestStaffBranch::distributeToAll() {
     QVERIFY(source);
 
     const QList<MemberDistribution::MenuEntry> entries =
-        MemberDistribution::menuEntries(*w, source);
+        MemberDistribution::menuEntries(*w->fleet, source);
     QStringList texts;
     for (const auto &e : entries) {
         texts << e.text + (e.enabled ? "" : " (aus)");
@@ -617,7 +618,7 @@ void TestStaffBranch::distributeToAll() {
                                  "--> Tresor", "--> Tresor-1"}));
     const int before[2] = {changes(m_locks, 0), changes(m_locks, 1)};
     lwMessageBox::setNextAnswer(answer);
-    MemberDistribution::choose(*w, source, entries, 1);
+    MemberDistribution::choose(*w->fleet, source, entries, 1);
     const QList<lwMessageBox::Answered> asked = lwMessageBox::takeAnswered();
     QCOMPARE(asked.size(), qsizetype(1));
     QCOMPARE(asked.at(0).header, QStringLiteral("Mitarbeiter Speichern"));
@@ -753,7 +754,8 @@ void TestStaffBranch::questionsKeepPercentSigns() {
     const int before[2] = {changes(m_locks, 0), changes(m_locks, 1)};
     lwMessageBox::setNextAnswer(0); // "Abbrechen"
     if (toAll) {
-        MemberDistribution::choose(*w, source, MemberDistribution::menuEntries(*w, source), 1);
+        MemberDistribution::choose(*w->fleet, source,
+                                   MemberDistribution::menuEntries(*w->fleet, source), 1);
     } else {
         emit w->findChild<mainTreeWidget *>("mainTree")
             ->orvalisMemberDropped(source, w->connections.at(0)->item);

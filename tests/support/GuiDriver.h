@@ -3,9 +3,9 @@
 // Helpers that drive the real main window in tests: answering the start-up login, opening the
 // window against stand-in lock boxes and reading its tree.
 
-#include "locks/lwTreeWidgetItem.h"
 #include "ui/loginForm.h"
 #include "ui/lwStudioMainForm.h"
+#include "ui/lwTreeWidgetItem.h"
 
 #include <QApplication>
 #include <QDialogButtonBox>

@@ -9,9 +9,9 @@
 
 #include "app/Configurations.h"
 #include "locks/LockwardenConnection.h"
-#include "locks/lwTreeWidgetItem.h"
 #include "locks/theLwConnection.h"
 #include "ui/lwMessageBox.h"
+#include "ui/lwTreeWidgetItem.h"
 
 #include <QSettings>
 #include <QTcpServer>

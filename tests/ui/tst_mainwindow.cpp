@@ -8,6 +8,7 @@
 
 #include "api/LwTcpApi.h"
 #include "app/Configurations.h"
+#include "locks/LockFleet.h"
 #include "locks/LockwardenConnection.h"
 #include "locks/theLwConnection.h"
 #include "ui/dockToolBar.h"
@@ -426,17 +427,11 @@ void TestMainWindow::tenSystemsAtMostSixWorkers() {
     w->update(); // full: nothing more starts
     QCOMPARE(w->runningWorkers.load(), 6);
 
-    QTRY_COMPARE_WITH_TIMEOUT(w->runningWorkers.load(), 0, Online);
-    int rebuilt = 0;
-    for (lwTreeWidgetItem *r : lockRows(w.get()))
-        rebuilt += polled(r) ? 1 : 0;
-    QCOMPARE(rebuilt, 6);
-    w->update(); // the four that waited
-    QCOMPARE(w->runningWorkers.load(), 4);
+    // As each of the six ends, a waiting one starts at once: the four need no further tick.
     QTRY_COMPARE_WITH_TIMEOUT(w->runningWorkers.load(), 0, Online);
     QVERIFY(allPolled(w.get(), true));
-    QCOMPARE(w->peakWorkers(), 6);
-    QCOMPARE(w->workerOverlaps(), 0);
+    QCOMPARE(w->fleet->workerStats().peak, 6);
+    QCOMPARE(w->fleet->workerStats().overlaps, 0);
 }
 
 void TestMainWindow::oneWorkerPerSystem() {
@@ -451,6 +446,7 @@ void TestMainWindow::oneWorkerPerSystem() {
     theLwConnection *record = w->connections.first();
     LwLockStatus *status = record->connection->status();
     const int before = m_fleet.requestCount(0);
+    const int runsBefore = w->fleet->workerStats().runs;
     record->connection->invalidateMembers();
     status->changed = true;
     w->update();
@@ -460,15 +456,13 @@ void TestMainWindow::oneWorkerPerSystem() {
     w->update();
     w->update();
     QCOMPARE(w->runningWorkers.load(), 1);
+    QCOMPARE(w->fleet->workerStats().runs, runsBefore);
+    // ... but the system is read once more as soon as that worker ends, without a tick.
+    QTRY_COMPARE_WITH_TIMEOUT(w->fleet->workerStats().runs, runsBefore + 2, Online);
     QTRY_COMPARE_WITH_TIMEOUT(w->runningWorkers.load(), 0, Online);
     QVERIFY(m_fleet.requestCount(0) > before); // the members were read again
-    // ... but it is rebuilt again on a later tick.
-    QVERIFY(status->changed);
-    w->update();
-    QCOMPARE(w->runningWorkers.load(), 1);
-    QTRY_COMPARE_WITH_TIMEOUT(w->runningWorkers.load(), 0, Online);
     QVERIFY(!status->changed);
-    QCOMPARE(w->workerOverlaps(), 0);
+    QCOMPARE(w->fleet->workerStats().overlaps, 0);
 }
 
 void TestMainWindow::responsiveWhileTwentyComeOnline() {
@@ -505,8 +499,8 @@ void TestMainWindow::responsiveWhileTwentyComeOnline() {
         record->connection->status()->changed = true;
     }
     QTRY_VERIFY_WITH_TIMEOUT(allPolled(w.get(), true), Online * 2);
-    QVERIFY(w->peakWorkers() <= 6);
-    QCOMPARE(w->workerOverlaps(), 0);
+    QVERIFY(w->fleet->workerStats().peak <= 6);
+    QCOMPARE(w->fleet->workerStats().overlaps, 0);
 }
 
 void TestMainWindow::resizeLayout_data() {

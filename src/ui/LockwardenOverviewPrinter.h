@@ -1,6 +1,6 @@
 #pragma once
 
-#include "InfoTable.h"
+#include "export/InfoTable.h"
 
 #include <QList>
 #include <QString>

@@ -1,9 +1,8 @@
-// The lock list file operations of Configurations: they need the platform's dialogs, so they
-// are built into the GUI library.
-#include "Configurations.h"
+#include "LockListDialogs.h"
 
+#include "FileDialogs.h"
+#include "app/Configurations.h"
 #include "locks/LockListFile.h"
-#include "ui/FileDialogs.h"
 
 #include <QFile>
 #include <QSaveFile>
@@ -15,12 +14,14 @@ const QString filter = QStringLiteral("*.csv");
 
 } // namespace
 
-QString Configurations::saveHostFile(QWidget *parent, const QStringList &hosts) {
-    const QString name = FileDialogs::saveFileName(parent, caption, loadHostDirectory(), filter);
+QString LockListDialogs::saveHostFile(QWidget *parent, const QStringList &hosts) {
+    Configurations &settings = Configurations::instance();
+    const QString name =
+        FileDialogs::saveFileName(parent, caption, settings.loadHostDirectory(), filter);
     if (name.isEmpty())
         return QString();
     if (const std::optional<QString> dir = LockListFile::directoryOf(name))
-        setLoadHostDirectory(*dir);
+        settings.setLoadHostDirectory(*dir);
 
     // Written beside the target and renamed over it only when complete: a failed save never
     // leaves a truncated or damaged list behind.
@@ -36,12 +37,14 @@ QString Configurations::saveHostFile(QWidget *parent, const QStringList &hosts) 
     return name;
 }
 
-QStringList Configurations::loadHostFile(QWidget *parent) {
-    const QString name = FileDialogs::openFileName(parent, caption, loadHostDirectory(), filter);
+QStringList LockListDialogs::loadHostFile(QWidget *parent) {
+    Configurations &settings = Configurations::instance();
+    const QString name =
+        FileDialogs::openFileName(parent, caption, settings.loadHostDirectory(), filter);
     if (name.isEmpty())
         return {};
     if (const std::optional<QString> dir = LockListFile::directoryOf(name))
-        setLoadHostDirectory(*dir);
+        settings.setLoadHostDirectory(*dir);
 
     QFile file(name);
     if (!file.open(QIODevice::ReadOnly)) {

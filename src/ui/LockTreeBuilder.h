@@ -1,6 +1,6 @@
 #pragma once
 
-#include "LockRowSnapshot.h"
+#include "locks/LockRowSnapshot.h"
 
 class lwTreeWidgetItem;
 class LockwardenConnection;

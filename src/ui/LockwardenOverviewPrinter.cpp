@@ -1,13 +1,13 @@
 #include "LockwardenOverviewPrinter.h"
 
-#include "CsvTableWriter.h"
-#include "ExportFileWriter.h"
-#include "HtmlTableWriter.h"
-#include "OverviewDocument.h"
 #include "app/Configurations.h"
 #include "audit/AuditAction.h"
 #include "audit/AuditRecorder.h"
-#include "ui/lwMessageBox.h"
+#include "export/CsvTableWriter.h"
+#include "export/ExportFileWriter.h"
+#include "export/HtmlTableWriter.h"
+#include "export/OverviewDocument.h"
+#include "lwMessageBox.h"
 #include "util/Wait.h"
 
 #include <QFileDialog>

@@ -1,0 +1,313 @@
+#include "LockFleet.h"
+
+#include "api/LwTcpApi.h"
+#include "app/Configurations.h"
+#include "locks/CertificateDetails.h"
+#include "locks/FleetHealth.h"
+#include "locks/LockwardenConnection.h"
+#include "locks/theLwConnection.h"
+#include "util/Utils.h"
+#include "util/Wait.h"
+
+#include <QDateTime>
+#include <QDeadlineTimer>
+#include <QThreadPool>
+#include <QtConcurrent>
+
+#include <algorithm>
+#include <chrono>
+#include <ctime>
+
+namespace {
+
+qint64 steadyNs() {
+    return std::chrono::duration_cast<std::chrono::nanoseconds>(
+               std::chrono::steady_clock::now().time_since_epoch())
+        .count();
+}
+
+qint64 steadyMs() {
+    return steadyNs() / 1000000;
+}
+
+// CPU time the calling thread has used.
+qint64 threadCpuNs() {
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return qint64(now.tv_sec) * 1000000000 + now.tv_nsec;
+}
+
+} // namespace
+
+LockFleet::LockFleet(QObject *parent)
+    : QObject(parent), m_health(new FleetHealth(this)),
+      m_workers(std::make_shared<PollWorkerTracker>(this)) {
+    // A polling worker holds a pool thread while it waits for its lock's member tables (it
+    // spends well over 99 % of that time waiting on this thread's replies): the pool must let
+    // all of them wait at once (its default is one thread per core) and keep threads free
+    // beyond them (workerLimit() says why).
+    QThreadPool *pool = QThreadPool::globalInstance();
+    pool->setMaxThreadCount(std::max(maxWorkers + 2, pool->maxThreadCount()));
+}
+
+LockFleet::~LockFleet() {
+    if (!m_shutDown)
+        shutdown(1500);
+    // A worker that still runs uses its record: leaving them allocated is the safe choice.
+    if (!m_idle) {
+        for (std::unique_ptr<theLwConnection> &record : m_records)
+            (void)record.release();
+    }
+}
+
+bool LockFleet::shutdown(int deadlineMs) {
+    m_shutDown = true;
+    // Workers still running end at once now: every wait they are in returns when quitting.
+    // Their results are no longer wanted. A fleet shut down without a quit (tests make many in
+    // one process) ends the waits the same way and lifts the quit again afterwards.
+    const bool quitting = Wait::quitting();
+    Wait::beginQuit();
+    m_workers->detach();
+    m_idle = m_workers->waitUntilIdle(QDeadlineTimer(deadlineMs));
+    if (!quitting)
+        Wait::resetQuitting();
+    return m_idle;
+}
+
+bool LockFleet::contains(const theLwConnection *record) const {
+    return record && m_byConnection.value(record->connection) == record;
+}
+
+theLwConnection *LockFleet::find(const LockwardenConnection *connection) const {
+    return m_byConnection.value(connection);
+}
+
+QString LockFleet::keyOf(const theLwConnection *record) {
+    return QString::number(reinterpret_cast<quintptr>(record->connection), 16);
+}
+
+theLwConnection *LockFleet::add(const QString &hostSpec) {
+    auto owned = std::make_unique<theLwConnection>(std::make_unique<LockwardenConnection>(
+        hostSpec, m_login.userNumber, QString(m_login.password)));
+    theLwConnection *record = owned.get();
+    m_records.push_back(std::move(owned));
+    const LockwardenConnection *connection = record->connection;
+    // Replies come on this thread's event loop, after this: the listener is in place first.
+    record->connection->status()->changed.setListener([changes = m_changes, connection] {
+        std::lock_guard locker(changes->mutex);
+        changes->connections.push_back(connection);
+    });
+    m_systems.append(record);
+    m_byConnection.insert(connection, record);
+    touch(record, steadyMs());
+    const LwStatusValues values = record->connection->status()->values();
+    m_health->observe(keyOf(record), values.login.host,
+                      FleetHealth::categoryOf(values.ready, values.state), {},
+                      QDateTime::currentDateTime());
+    emit systemAdded(record);
+    return record;
+}
+
+void LockFleet::remove(theLwConnection *record) {
+    if (!contains(record))
+        return;
+    m_systems.removeOne(record);
+    forget(record);
+    m_health->remove(keyOf(record));
+    emit systemRemoved(record);
+}
+
+void LockFleet::removeAll() {
+    const QList<theLwConnection *> removed = m_systems;
+    m_systems.clear();
+    for (theLwConnection *record : removed)
+        forget(record);
+    m_health->clear();
+    emit cleared();
+}
+
+void LockFleet::forget(theLwConnection *record) {
+    m_byConnection.remove(record->connection);
+    m_queued.remove(record);
+    if (const auto at = m_seenAt.constFind(record); at != m_seenAt.constEnd()) {
+        m_seen.erase(*at);
+        m_seenAt.erase(at);
+    }
+}
+
+void LockFleet::storeHostList() const {
+    QList<Configurations::HostEntry> hosts;
+    hosts.reserve(m_systems.size());
+    for (const theLwConnection *record : m_systems) {
+        const LwLoginData login = record->connection->status()->login();
+        hosts.append({login.host, login.port});
+    }
+    Configurations::instance().storeHostList(hosts);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Scheduling
+
+int LockFleet::workerLimit() const {
+    // Workers wait for this thread, and this thread's raster painting and image conversion hand
+    // parts of their work to the same global pool and wait for them: workers that held every
+    // pool thread would deadlock the window. Two pool threads (at least one on a pool made
+    // smaller after start-up) always stay free of workers.
+    return std::min(maxWorkers, std::max(1, QThreadPool::globalInstance()->maxThreadCount() - 2));
+}
+
+void LockFleet::poll() {
+    takeChanges();
+    startWaiting();
+    // Online systems nobody asked for a while are asked whether they are still there, so a
+    // box that drops out is noticed; their rows are left alone while they are.
+    const qint64 now = steadyMs();
+    const qint64 due = now - Utils::scaledMs(livenessMs);
+    const int limit = workerLimit();
+    while (!m_seen.empty() && m_seen.begin()->first <= due && m_running.load() < limit) {
+        theLwConnection *record = m_seen.begin()->second;
+        LwLockStatus *status = record->connection->status();
+        // Offline, busy or about to be read anyway: its turn comes again a period later.
+        const bool check = status->ready() && !status->updating.load() && !status->changed.load();
+        touch(record, now);
+        if (check)
+            startWorker(record, true);
+    }
+}
+
+void LockFleet::takeChanges() {
+    std::vector<const LockwardenConnection *> changes;
+    {
+        std::lock_guard locker(m_changes->mutex);
+        changes.swap(m_changes->connections);
+    }
+    for (const LockwardenConnection *connection : changes) {
+        theLwConnection *record = m_byConnection.value(connection);
+        if (record && !m_queued.contains(record)) {
+            m_queued.insert(record);
+            m_waiting.push_back(record);
+        }
+    }
+}
+
+void LockFleet::startWaiting() {
+    const int limit = workerLimit();
+    while (!m_waiting.empty() && m_running.load() < limit) {
+        theLwConnection *record = m_waiting.front();
+        m_waiting.pop_front();
+        if (!m_queued.remove(record))
+            continue; // left the list meanwhile
+        LwLockStatus *status = record->connection->status();
+        // A system whose worker still runs is queued again when that worker ends.
+        if (!status->changed.load() || status->updating.load())
+            continue;
+        startWorker(record, false);
+    }
+}
+
+void LockFleet::startWorker(theLwConnection *record, bool check) {
+    LwLockStatus *status = record->connection->status();
+    status->changed = false;
+    status->updating = true;
+    if (!check)
+        emit pollStarted(record);
+    m_workers->queued(++m_running);
+    const qint64 queuedAt = steadyNs();
+    // The worker holds the tracker, not the fleet: it may outlive the fleet at quit.
+    (void)QtConcurrent::run(
+        QThreadPool::globalInstance(), [this, workers = m_workers, record, queuedAt, check] {
+            const qint64 startedAt = steadyNs();
+            const qint64 cpuAt = threadCpuNs();
+            if (check && stillThere(record->connection)) {
+                workers->post([this, record] { finishCheck(record); });
+            } else {
+                const LockRowSnapshot snap = readLockwarden(record, *workers);
+                workers->post([this, record, snap] { finishRead(record, snap); });
+            }
+            workers->finished(startedAt - queuedAt, steadyNs() - startedAt, threadCpuNs() - cpuAt);
+        });
+}
+
+bool LockFleet::stillThere(LockwardenConnection *connection) {
+    LwTcpApi *api = connection->api();
+    if (!api->checkSession(20))
+        return true;
+    // No answer, or the session is gone: a new connection chain tells which, and the rows
+    // are rebuilt from where it ends.
+    if (!Wait::quitting())
+        api->reconnect();
+    return false;
+}
+
+void LockFleet::updateLockwarden(theLwConnection *record) {
+    const LockRowSnapshot snap = readLockwarden(record, *m_workers);
+    m_workers->post([this, record, snap] { finishRead(record, snap); });
+}
+
+LockRowSnapshot LockFleet::readLockwarden(theLwConnection *record, PollWorkerTracker &workers) {
+    LockwardenConnection *connection = record->connection;
+    if (connection->enterWorker() > 1)
+        workers.overlapped();
+    const LwStatusValues values = connection->status()->values();
+    QList<LockMember> members;
+    if (values.ready)
+        members = connection->members();
+    const LockRowSnapshot snap = LockRowSnapshot::build(values, members);
+    connection->leaveWorker();
+    return snap;
+}
+
+void LockFleet::finishRead(theLwConnection *record, const LockRowSnapshot &snap) {
+    if (contains(record)) {
+        touch(record, steadyMs());
+        observe(record, snap);
+        emit systemRead(record, snap);
+    }
+    workerEnded(record);
+}
+
+void LockFleet::finishCheck(theLwConnection *record) {
+    if (contains(record)) {
+        touch(record, steadyMs());
+        const LwLockStatus *status = record->connection->status();
+        const QString name = status->serverName();
+        m_health->observe(keyOf(record), name.isEmpty() ? status->host() : name,
+                          FleetHealth::Online, {}, QDateTime::currentDateTime());
+        emit systemChecked(record);
+    }
+    workerEnded(record);
+}
+
+void LockFleet::workerEnded(theLwConnection *record) {
+    record->connection->status()->updating = false;
+    --m_running;
+    takeChanges();
+    // A change that came while the worker ran is read again.
+    if (contains(record) && record->connection->status()->changed.load() &&
+        !m_queued.contains(record)) {
+        m_queued.insert(record);
+        m_waiting.push_back(record);
+    }
+    startWaiting();
+}
+
+void LockFleet::touch(theLwConnection *record, qint64 nowMs) {
+    if (const auto at = m_seenAt.constFind(record); at != m_seenAt.constEnd())
+        m_seen.erase(*at);
+    m_seenAt.insert(record, m_seen.emplace(nowMs, record));
+}
+
+void LockFleet::observe(theLwConnection *record, const LockRowSnapshot &snap) {
+    QByteArray certificate;
+    if (snap.state == LW_STATE_CERT_UNTRUSTED) {
+        const QSslCertificate presented = record->connection->api()->untrustedCertificate();
+        if (!presented.isNull())
+            certificate = CertificateDetails::pin(presented);
+    }
+    const LwLoginData login = record->connection->status()->login();
+    const QString name = snap.serverName.isEmpty()
+                             ? QStringLiteral("%1:%2").arg(login.host).arg(login.port)
+                             : snap.serverName;
+    m_health->observe(keyOf(record), name, FleetHealth::categoryOf(snap.online, snap.state),
+                      certificate, QDateTime::currentDateTime());
+}

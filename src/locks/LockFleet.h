@@ -1,0 +1,141 @@
+#pragma once
+
+#include "app/SecretString.h"
+#include "locks/LockRowSnapshot.h"
+#include "locks/PollWorkerTracker.h"
+
+#include <QHash>
+#include <QList>
+#include <QObject>
+#include <QSet>
+#include <QString>
+
+#include <atomic>
+#include <deque>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <vector>
+
+class FleetHealth;
+class LockwardenConnection;
+struct theLwConnection;
+
+// The fleet of lock systems the console manages, without any widget: the records and their
+// connections, the console's login data, the poll scheduler with its statistics, and the
+// fleet's health. Lives on the GUI thread; its polling workers run on pool threads and hand
+// their results back to it. Views learn of every change through its signals.
+//
+// Scheduling: a system whose status changed waits in a queue; at most `maxWorkers` workers run
+// at once, never two for one system, and when one ends the next waiting system starts at once.
+// The tick (poll()) takes in the changes reported since and asks online systems that nothing
+// has asked for a while whether they are still there; its work grows with the systems that
+// changed or are due, not with the size of the fleet.
+class LockFleet : public QObject {
+    Q_OBJECT
+public:
+    static constexpr int maxWorkers = 6;
+    // An online lock system that nothing has asked for this long (protocol time) is asked
+    // whether its session still stands.
+    static constexpr qint64 livenessMs = 60000;
+
+    struct Login {
+        qint64 userNumber = 0;
+        SecretString password; // overwritten in memory when replaced and at exit
+    };
+
+    explicit LockFleet(QObject *parent = nullptr);
+    ~LockFleet() override;
+
+    Login &login() { return m_login; }
+
+    // The lock systems in list order. The list is the fleet's: change it only through add()
+    // and remove().
+    QList<theLwConnection *> &systems() { return m_systems; }
+    const QList<theLwConnection *> &systems() const { return m_systems; }
+    bool contains(const theLwConnection *record) const;
+    // The record of `connection` while it is in the list, else null.
+    theLwConnection *find(const LockwardenConnection *connection) const;
+
+    // Adds "host" or "host:port" with the console's login data; the system starts connecting.
+    theLwConnection *add(const QString &hostSpec);
+    // Takes a system out of the list. Its record stays allocated as long as the fleet: a worker
+    // or a command may still hold it.
+    void remove(theLwConnection *record);
+    void removeAll();
+    // Writes the list to the settings (the list the console starts with).
+    void storeHostList() const;
+
+    // A staff member is being copied onto every lock system; the console asks before quitting.
+    bool &distributing() { return m_distributing; }
+
+    FleetHealth &health() { return *m_health; }
+    // The key under which the health of `record` is kept (its connection; a list may name the
+    // same box twice).
+    static QString keyOf(const theLwConnection *record);
+
+    // The tick: starts workers for systems that changed and liveness checks that are due.
+    void poll();
+    // Reads `record` on the calling thread and hands the rows to the fleet's thread.
+    void updateLockwarden(theLwConnection *record);
+    // The worker's part: reads the lock system and returns the rows to show.
+    static LockRowSnapshot readLockwarden(theLwConnection *record, PollWorkerTracker &workers);
+
+    std::atomic<int> &runningWorkers() { return m_running; }
+    PollWorkerTracker::Stats workerStats() const { return m_workers->stats(); }
+
+    // Ends every worker's waits, hands nothing more to this object and waits at most
+    // `deadlineMs` (real time) for the workers; false when one still runs. Records are freed
+    // with the fleet only after every worker ended.
+    bool shutdown(int deadlineMs);
+
+Q_SIGNALS:
+    void systemAdded(theLwConnection *record);
+    void systemRemoved(theLwConnection *record);
+    void cleared();
+    // A worker started reading `record`; its rows will be rebuilt.
+    void pollStarted(theLwConnection *record);
+    // A worker read `record`: the rows to show. Health is already updated.
+    void systemRead(theLwConnection *record, const LockRowSnapshot &snap);
+    // An online system answered the question whether it is still there; its rows stand.
+    void systemChecked(theLwConnection *record);
+
+private:
+    void takeChanges();
+    void startWaiting();
+    void startWorker(theLwConnection *record, bool check);
+    void finishRead(theLwConnection *record, const LockRowSnapshot &snap);
+    void finishCheck(theLwConnection *record);
+    void workerEnded(theLwConnection *record);
+    void touch(theLwConnection *record, qint64 nowMs);
+    void forget(theLwConnection *record);
+    void observe(theLwConnection *record, const LockRowSnapshot &snap);
+    int workerLimit() const;
+    // Pool thread: true when the box still knows the session; else it reconnects (blocking).
+    static bool stillThere(LockwardenConnection *connection);
+
+    Login m_login;
+    std::vector<std::unique_ptr<theLwConnection>> m_records; // every record ever made
+    QList<theLwConnection *> m_systems;
+    QHash<const LockwardenConnection *, theLwConnection *> m_byConnection;
+    FleetHealth *m_health;
+    std::shared_ptr<PollWorkerTracker> m_workers;
+    std::atomic<int> m_running{0};
+    bool m_distributing = false;
+    bool m_shutDown = false;
+    bool m_idle = true;
+
+    // Connections whose status changed, reported from any thread. Shared with the status
+    // flags' listeners, which a connection that outlives the fleet may still call.
+    struct Changes {
+        std::mutex mutex;
+        std::vector<const LockwardenConnection *> connections;
+    };
+    std::shared_ptr<Changes> m_changes = std::make_shared<Changes>();
+    // Systems waiting for a worker, in the order they changed (GUI thread).
+    std::deque<theLwConnection *> m_waiting;
+    QSet<const theLwConnection *> m_queued;
+    // When each system was last rebuilt or answered a check, oldest first (steady clock, ms).
+    std::multimap<qint64, theLwConnection *> m_seen;
+    QHash<const theLwConnection *, std::multimap<qint64, theLwConnection *>::iterator> m_seenAt;
+};

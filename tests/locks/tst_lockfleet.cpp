@@ -1,0 +1,190 @@
+// The fleet without a window: the poll scheduler against stand-in boxes on loopback. At most
+// six workers at once and never two for one system; a waiting system starts as soon as a worker
+// ends, not on the next tick; a system removed while it is read is never shown; an online
+// system nobody asked for a while is asked whether it is still there, and its rows stand.
+#include "LockboxSim.h"
+#include "TestSupport.h"
+#include "api/LwTcpApi.h"
+#include "app/Configurations.h"
+#include "locks/FleetHealth.h"
+#include "locks/LockFleet.h"
+#include "locks/LockwardenConnection.h"
+#include "locks/theLwConnection.h"
+#include "util/Utils.h"
+#include "util/Wait.h"
+
+#include <QTimer>
+#include <QtTest>
+
+namespace {
+
+constexpr int Boxes = 10;
+constexpr int OnlineMs = 60000;
+
+} // namespace
+
+class TestLockFleet : public QObject {
+    Q_OBJECT
+
+private:
+    LockboxSim m_sim;
+    std::unique_ptr<LockFleet> m_fleet;
+    QTimer m_tick;
+    QHash<const theLwConnection *, int> m_reads;
+    int m_checks = 0;
+
+    // A fleet of the first `count` boxes, every one online and read once.
+    bool openFleet(int count) {
+        m_fleet = std::make_unique<LockFleet>();
+        m_fleet->login().userNumber = LockboxSim::AdminId;
+        m_fleet->login().password = LockboxSim::adminPassword();
+        m_reads.clear();
+        m_checks = 0;
+        connect(m_fleet.get(), &LockFleet::systemRead, this,
+                [this](theLwConnection *record, const LockRowSnapshot &) { ++m_reads[record]; });
+        connect(m_fleet.get(), &LockFleet::systemChecked, this, [this] { ++m_checks; });
+        for (int i = 0; i < count; ++i)
+            m_fleet->add(QStringLiteral("127.0.0.1:%1").arg(m_sim.tlsPort(i)));
+        m_tick.start();
+        return QTest::qWaitFor(
+            [&] {
+                for (const theLwConnection *record : m_fleet->systems()) {
+                    if (!record->connection->status()->ready() || m_reads.value(record) == 0 ||
+                        record->connection->status()->updating.load())
+                        return false;
+                }
+                return m_fleet->runningWorkers().load() == 0;
+            },
+            OnlineMs);
+    }
+
+    // Every system's members to be read again, as after a command.
+    void changeAll() {
+        for (theLwConnection *record : m_fleet->systems()) {
+            record->connection->invalidateMembers();
+            record->connection->status()->changed = true;
+        }
+    }
+
+    int totalReads() const {
+        int total = 0;
+        for (const int n : m_reads)
+            total += n;
+        return total;
+    }
+
+private slots:
+    void initTestCase() {
+        LwTest::isolateSettings();
+        LockboxSim::Options options;
+        options.transport = LockboxSim::Https;
+        options.boxes = Boxes;
+        options.arguments = {QStringLiteral("--members"), QStringLiteral("30")};
+        QVERIFY2(m_sim.start(options), qPrintable(m_sim.errorString()));
+        for (int i = 0; i < Boxes; ++i)
+            Configurations::instance().setTrustedCertificate(
+                QStringLiteral("127.0.0.1"), m_sim.tlsPort(i),
+                LockboxSim::certificateSha256().toHex());
+        m_tick.setInterval(100);
+        connect(&m_tick, &QTimer::timeout, this, [this] {
+            if (m_fleet)
+                m_fleet->poll();
+        });
+    }
+
+    void init() {
+        Wait::resetQuitting();
+        Utils::setTimeScale(1.0);
+        QVERIFY(m_sim.clearFault());
+    }
+
+    void cleanup() {
+        m_tick.stop();
+        m_fleet.reset();
+    }
+
+    // Ten changed systems, one tick: six start, and the other four follow as workers end.
+    void waitingSystemsStartWhenAWorkerEnds() {
+        QVERIFY(openFleet(Boxes));
+        m_tick.stop();
+        QVERIFY(m_sim.setFault("slow", "200", 8));
+        const int before = totalReads();
+        changeAll();
+        m_fleet->poll();
+        QCOMPARE(m_fleet->runningWorkers().load(), LockFleet::maxWorkers);
+        int reading = 0;
+        for (const theLwConnection *record : m_fleet->systems())
+            reading += record->connection->status()->updating.load() ? 1 : 0;
+        QCOMPARE(reading, LockFleet::maxWorkers);
+        // No further tick: the rest start as workers end.
+        QTRY_COMPARE_WITH_TIMEOUT(totalReads(), before + Boxes, OnlineMs);
+        QTRY_COMPARE(m_fleet->runningWorkers().load(), 0);
+        for (const theLwConnection *record : m_fleet->systems())
+            QCOMPARE(m_reads.value(record), 2);
+        const PollWorkerTracker::Stats stats = m_fleet->workerStats();
+        QCOMPARE(stats.peak, LockFleet::maxWorkers);
+        QCOMPARE(stats.overlaps, 0);
+        // Nothing changed: a tick starts nothing.
+        m_fleet->poll();
+        QCOMPARE(m_fleet->runningWorkers().load(), 0);
+    }
+
+    // A system taken out of the list while its worker reads it: the read is dropped, the
+    // worker count comes back, and the record stays usable for a command that still holds it.
+    void removedWhileReadIsNotShown() {
+        QVERIFY(openFleet(2));
+        m_tick.stop();
+        QVERIFY(m_sim.setFault("slow", "300", 8, 0));
+        theLwConnection *gone = m_fleet->systems().first();
+        theLwConnection *kept = m_fleet->systems().last();
+        int removedSignals = 0;
+        connect(m_fleet.get(), &LockFleet::systemRemoved, this,
+                [&](theLwConnection *record) { removedSignals += record == gone ? 1 : 0; });
+        changeAll();
+        m_fleet->poll();
+        QCOMPARE(m_fleet->runningWorkers().load(), 2);
+        QTRY_COMPARE_WITH_TIMEOUT(m_reads.value(kept), 2, OnlineMs);
+        QVERIFY(gone->connection->status()->updating.load());
+        m_fleet->remove(gone);
+        QCOMPARE(removedSignals, 1);
+        QVERIFY(!m_fleet->contains(gone));
+        QCOMPARE(m_fleet->find(gone->connection), nullptr);
+        QCOMPARE(m_fleet->systems(), QList<theLwConnection *>{kept});
+        QTRY_COMPARE_WITH_TIMEOUT(m_fleet->runningWorkers().load(), 0, OnlineMs);
+        QCOMPARE(m_reads.value(gone), 1);
+        QVERIFY(!gone->connection->status()->updating.load());
+        // A change of the removed system is never read.
+        gone->connection->status()->changed = true;
+        m_fleet->poll();
+        QCOMPARE(m_fleet->runningWorkers().load(), 0);
+        QCOMPARE(m_fleet->health().counts().total, 1);
+    }
+
+    // Quiet online systems are asked whether they are still there (protocol time 60 s, scaled
+    // down); the answer leaves their rows alone.
+    void quietSystemsAreChecked() {
+        Utils::setTimeScale(0.01);
+        QVERIFY(openFleet(2));
+        const int reads = totalReads();
+        const int before = m_sim.requestCount(0);
+        QTRY_VERIFY_WITH_TIMEOUT(m_checks >= 4, OnlineMs);
+        QCOMPARE(totalReads(), reads);
+        QVERIFY(m_sim.requestCount(0) > before);
+        QCOMPARE(m_fleet->health().counts().online, 2);
+        QCOMPARE(m_fleet->workerStats().overlaps, 0);
+    }
+
+    // A box that stops answering is noticed by the check: the system is read again and shows
+    // as offline.
+    void droppedSystemIsNoticed() {
+        Utils::setTimeScale(0.01);
+        QVERIFY(openFleet(2));
+        QVERIFY(m_sim.setFault("no-reply", QString(), -1, 1));
+        QTRY_COMPARE_WITH_TIMEOUT(m_fleet->health().counts().offline, 1, OnlineMs);
+        QCOMPARE(m_fleet->health().counts().online, 1);
+        QVERIFY(m_reads.value(m_fleet->systems().last()) >= 2);
+    }
+};
+
+QTEST_GUILESS_MAIN(TestLockFleet)
+#include "tst_lockfleet.moc"
