@@ -2,6 +2,99 @@
 <!DOCTYPE TS>
 <TS version="2.1" language="en" sourcelanguage="de">
 <context>
+    <name>AccessExport</name>
+    <message>
+        <source>PDF Datei (*.pdf);;HTML Datei (*.html);;CSV Datei (*.csv)</source>
+        <translation>PDF file (*.pdf);;HTML file (*.html);;CSV file (*.csv)</translation>
+    </message>
+    <message>
+        <source>Speichern</source>
+        <translation>Save</translation>
+    </message>
+    <message>
+        <source>Die Datei wurde erfolgreich gespeichert</source>
+        <translation>The file was saved</translation>
+    </message>
+    <message>
+        <source>Die Datei konnte leider nicht gespeichert werden</source>
+        <translation>Sorry, the file could not be saved</translation>
+    </message>
+</context>
+<context>
+    <name>AccessOverview</name>
+    <message>
+        <source>Schloss</source>
+        <translation>Lock system</translation>
+    </message>
+    <message>
+        <source>Host</source>
+        <translation>Host</translation>
+    </message>
+    <message>
+        <source>Benutzernummer</source>
+        <translation>Lock user no.</translation>
+    </message>
+    <message>
+        <source>Aktiv</source>
+        <translation>Active</translation>
+    </message>
+    <message>
+        <source>Im Controller</source>
+        <translation>In the controller</translation>
+    </message>
+    <message>
+        <source>Rechte Schloss 1</source>
+        <translation>Rights lock 1</translation>
+    </message>
+    <message>
+        <source>Rechte Schloss 2</source>
+        <translation>Rights lock 2</translation>
+    </message>
+    <message>
+        <source>Rechte Schloss 3</source>
+        <translation>Rights lock 3</translation>
+    </message>
+    <message>
+        <source>nicht erreichbar</source>
+        <translation>not reachable</translation>
+    </message>
+    <message>
+        <source>Benutzer nicht gelesen</source>
+        <translation>Users not read</translation>
+    </message>
+    <message>
+        <source>kein Zugang</source>
+        <translation>no access</translation>
+    </message>
+</context>
+<context>
+    <name>AccessOverviewWindow</name>
+    <message>
+        <source>Zugriffe</source>
+        <translation>Access</translation>
+    </message>
+    <message>
+        <source>Exportieren...</source>
+        <translation>Export...</translation>
+    </message>
+    <message>
+        <source>Schließen</source>
+        <translation>Close</translation>
+    </message>
+    <message>
+        <source>Eingetragen in %1 von %2 Schlössern</source>
+        <translation>Entered on %1 of %2 lock systems</translation>
+    </message>
+    <message>
+        <source>Zugriffe: %1, %2 (%3)</source>
+        <translation>Access: %1, %2 (%3)</translation>
+    </message>
+    <message>
+        <source>Zugriffe exportieren</source>
+        <translation>Export access</translation>
+    </message>
+</context>
+<context>
     <name>AuditAction</name>
     <message>
         <source>Anmeldung der Konsole</source>
@@ -391,6 +484,41 @@
     </message>
 </context>
 <context>
+    <name>FleetAccessReport</name>
+    <message>
+        <source>Personalnummer</source>
+        <translation>Personnel number</translation>
+    </message>
+    <message>
+        <source>Name</source>
+        <translation>Name</translation>
+    </message>
+    <message>
+        <source>Schloss</source>
+        <translation>Lock system</translation>
+    </message>
+    <message>
+        <source>Benutzernummer</source>
+        <translation>Lock user no.</translation>
+    </message>
+    <message>
+        <source>Rechte Schloss 1</source>
+        <translation>Rights lock 1</translation>
+    </message>
+    <message>
+        <source>Rechte Schloss 2</source>
+        <translation>Rights lock 2</translation>
+    </message>
+    <message>
+        <source>Rechte Schloss 3</source>
+        <translation>Rights lock 3</translation>
+    </message>
+    <message>
+        <source>Aktiv</source>
+        <translation>Active</translation>
+    </message>
+</context>
+<context>
     <name>FleetHealth</name>
     <message>
         <source>Online seit %1</source>
@@ -741,6 +869,33 @@
     </message>
 </context>
 <context>
+    <name>PersonSearchView</name>
+    <message>
+        <source>Berechtigungsbericht</source>
+        <translation>Permission report</translation>
+    </message>
+    <message>
+        <source>%1 Treffer in einem Schloss</source>
+        <translation>%1 matches in one lock system</translation>
+    </message>
+    <message>
+        <source>%1 Treffer in %2 Schlössern</source>
+        <translation>%1 matches in %2 lock systems</translation>
+    </message>
+    <message>
+        <source>Zugriffe anzeigen...</source>
+        <translation>Show access...</translation>
+    </message>
+    <message>
+        <source>Berechtigungsbericht vom %1</source>
+        <translation>Permission report of %1</translation>
+    </message>
+    <message>
+        <source>Berechtigungsbericht exportieren</source>
+        <translation>Export permission report</translation>
+    </message>
+</context>
+<context>
     <name>RemoteRelease</name>
     <message>
         <source>Bitte warten...</source>
@@ -777,6 +932,29 @@
     <message>
         <source>Soll der Schlossbenutzer fuer das Schloss &apos;%1&apos; einmalig freigeschaltet werden?</source>
         <translation>Release the lock user once for the lock system &apos;%1&apos;?</translation>
+    </message>
+</context>
+<context>
+    <name>SearchDock</name>
+    <message>
+        <source>Suche</source>
+        <translation>Search</translation>
+    </message>
+    <message>
+        <source>Personen suchen: Name, Personalnummer oder Benutzernummer (Strg+F)</source>
+        <translation>Find people: name, personnel number or lock user number (Ctrl+F)</translation>
+    </message>
+    <message>
+        <source>Suchen…</source>
+        <translation>Search…</translation>
+    </message>
+    <message>
+        <source>Berechtigungsbericht</source>
+        <translation>Permission report</translation>
+    </message>
+    <message>
+        <source>...</source>
+        <translation>...</translation>
     </message>
 </context>
 <context>

@@ -12,4 +12,7 @@
 class CsvTableWriter {
 public:
     static QString toCsv(const QList<InfoTable> &tables);
+    // Appends one cell's text as the CSV holds it (without the tab after it); `external` for a
+    // text cell from a box or the staff directory. For writers that stream their rows.
+    static void appendText(QString &out, QStringView text, bool external);
 };

@@ -107,6 +107,7 @@ void FleetHealthView::filterBy(const QString &category) {
     const int chosen = int(names.indexOf(category));
     m_filter = chosen == m_filter ? -1 : chosen;
     applyFilter();
+    emit filterChanged();
 }
 
 void FleetHealthView::clearFilter() {
@@ -114,12 +115,15 @@ void FleetHealthView::clearFilter() {
         return;
     m_filter = -1;
     applyFilter();
+    emit filterChanged();
+}
+
+bool FleetHealthView::shows(const theLwConnection *record) const {
+    return m_filter < 0 || int(m_health->since(LockFleet::keyOf(record)).category) == m_filter;
 }
 
 void FleetHealthView::applyFilter(theLwConnection *record) const {
-    const bool shown =
-        m_filter < 0 || int(m_health->since(LockFleet::keyOf(record)).category) == m_filter;
-    record->item->setHidden(!shown);
+    record->item->setHidden(!shows(record));
 }
 
 void FleetHealthView::applyFilter() const {

@@ -37,6 +37,12 @@ public:
     void filterBy(const QString &category);
     void clearFilter();
     bool isFiltered() const { return m_filter >= 0; }
+    // Whether the status filter lets the row of `record` show.
+    bool shows(const theLwConnection *record) const;
+
+Q_SIGNALS:
+    // The status filter was changed and applied to every lock system's row.
+    void filterChanged();
 
 private:
     void showCounts();

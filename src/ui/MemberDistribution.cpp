@@ -171,7 +171,7 @@ void MemberDistribution::choose(LockFleet &fleet, lwTreeWidgetItem *staffRow,
 }
 
 void MemberDistribution::showMenu(LockFleet &fleet, QWidget *parent, lwTreeWidgetItem *staffRow,
-                                  const QPoint &globalPos) {
+                                  const QPoint &globalPos, QAction *extra) {
     const QList<MenuEntry> entries = menuEntries(fleet, staffRow);
     QList<QAction *> actions;
     for (const MenuEntry &entry : entries) {
@@ -182,6 +182,8 @@ void MemberDistribution::showMenu(LockFleet &fleet, QWidget *parent, lwTreeWidge
         action->setEnabled(entry.enabled);
         actions.append(action);
     }
+    if (extra)
+        actions.append(extra); // triggers by itself; deleted with the others
     QAction *picked = QMenu::exec(actions, globalPos);
     const int index = int(actions.indexOf(picked));
     qDeleteAll(actions);

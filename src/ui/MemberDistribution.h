@@ -8,6 +8,7 @@
 
 class LockwardenConnection;
 class LockFleet;
+class QAction;
 class QWidget;
 class lwTreeWidgetItem;
 struct theLwConnection;
@@ -40,7 +41,8 @@ public:
     // Carries out the menu entry `index` (asks first for "an alle Schlösser verteilen").
     static void choose(LockFleet &fleet, lwTreeWidgetItem *staffRow,
                        const QList<MenuEntry> &entries, int index);
-    // Shows the menu at `globalPos` and carries out the choice.
+    // Shows the menu at `globalPos` (with `extra` at its end, an entry that acts by itself)
+    // and carries out the choice.
     static void showMenu(LockFleet &fleet, QWidget *parent, lwTreeWidgetItem *staffRow,
-                         const QPoint &globalPos);
+                         const QPoint &globalPos, QAction *extra = nullptr);
 };

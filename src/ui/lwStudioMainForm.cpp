@@ -39,6 +39,7 @@
 #include "LockListDialogs.h"
 #include "LoginCommands.h"
 #include "MemberDeletion.h"
+#include "PersonSearchView.h"
 #include "RemoteRelease.h"
 #include "StdRightsCommands.h"
 
@@ -182,6 +183,7 @@ lwStudioMainForm::lwStudioMainForm(QApplication *app)
             &lwStudioMainForm::ovMemberIsDropped);
 
     staffBranch = new StaffBranch(ui->mainTree, this);
+    searchView = new PersonSearchView(*this);
     connect(staffBranch, &StaffBranch::loadingChanged, ui->actionOrvalis_System_laden,
             [this](bool loading) { ui->actionOrvalis_System_laden->setEnabled(!loading); });
 
@@ -350,6 +352,7 @@ void lwStudioMainForm::showSystem(theLwConnection *record, const LockRowSnapshot
         selectedConnection == record ? PaneRow::of(selectedItem, record->item) : PaneRow();
     LockTreeBuilder::apply(record->item, record->connection, snap);
     healthView->systemShown(record);
+    searchView->systemRebuilt(record, snap);
     record->item->setDisabled(false);
     if (shown.kind != PaneRow::None)
         showRebuiltRow(shown.findIn(record->item));
@@ -435,7 +438,8 @@ void lwStudioMainForm::treeItemSelectionChanged() {
 void lwStudioMainForm::treeContext(const QPoint &pos) {
     const QPoint globalPos = ui->mainTree->viewport()->mapToGlobal(pos);
     if (selectedItem && selectedItem->kind == lwTreeWidgetItem::KindStaffMember) {
-        MemberDistribution::showMenu(*fleet, this, selectedItem, globalPos);
+        MemberDistribution::showMenu(*fleet, this, selectedItem, globalPos,
+                                     searchView->accessAction(selectedItem, this));
         return;
     }
     if (selectedConnection)
@@ -479,6 +483,8 @@ void lwStudioMainForm::showLockSystemMenu(const QPoint &globalPos) {
         connect(action, &QAction::triggered, this, entries[i].slot);
         actions.append(action);
     }
+    if (selectedItem->kind == lwTreeWidgetItem::KindLockUser)
+        actions.append(searchView->accessAction(selectedItem, this));
     QMenu::exec(actions, globalPos);
     qDeleteAll(actions);
 }
@@ -662,6 +668,7 @@ void lwStudioMainForm::showAuditLog() {
 
 void lwStudioMainForm::buildStaffTree(const QString &host) {
     staffBranch->build(host);
+    searchView->staffRebuilt();
 }
 
 void lwStudioMainForm::loadOrvalis() {
@@ -673,8 +680,8 @@ void lwStudioMainForm::loadOrvalis() {
         return;
     if (!dialog.host.isEmpty())
         buildStaffTree(dialog.host);
-    else
-        staffBranch->removeRows();
+    else if (staffBranch->removeRows())
+        searchView->staffRebuilt();
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -23,6 +23,7 @@ class QTimer;
 class FleetHealthView;
 class LockFleet;
 class LockwardenConnection;
+class PersonSearchView;
 class QTreeWidgetItem;
 class StaffBranch;
 class lwTreeWidgetItem;
@@ -78,8 +79,9 @@ public:
     bool &distributing;
     bool closeRefused = false;
     bool memberViewBusy = false;
-    StaffBranch *staffBranch = nullptr;    // the "Orvalis" row and the directory client
-    FleetHealthView *healthView = nullptr; // counts, since when, notices (status bar)
+    StaffBranch *staffBranch = nullptr;     // the "Orvalis" row and the directory client
+    FleetHealthView *healthView = nullptr;  // counts, since when, notices (status bar)
+    PersonSearchView *searchView = nullptr; // search dock, access overview, access report
 
 public Q_SLOTS:
     void closeProgram();

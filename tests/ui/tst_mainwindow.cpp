@@ -309,7 +309,8 @@ void TestMainWindow::windowStructure() {
         {"menuDatei",
          {"actionLockwarden_hinzuf_en Lockwarden hinzufügen", "actionListe_Laden Geräteliste Laden",
           "actionListe_Speichern Geräteliste Speichern",
-          "actionOrvalis_System_laden Orvalis System laden", "actionBeenden Beenden"}},
+          "actionOrvalis_System_laden Orvalis System laden",
+          "actionBerechtigungsbericht Berechtigungsbericht", "actionBeenden Beenden"}},
         {"menuLogin", {"actionLogin_ndern Login ändern", "actionNeues_Passwort neues Passwort"}},
         // "?": the about box, then the console's own settings beyond the window description.
         {"menu",
@@ -545,9 +546,11 @@ void TestMainWindow::contextMenu_data() {
                               "Änderungen übernehmen", "Löschen"};
     const QStringList seven =
         five + QStringList{"Fernfreigabe", "Fernfreigabe bei allen Schlössern"};
-    QTest::newRow("user without right 10") << "Müller, Anna (4711)" << five;
-    QTest::newRow("right 10 on lock 2 only") << "Öztürk, Ece (904)" << seven;
-    QTest::newRow("right 10 on lock 3 only") << "Fernandes, Rui (905)" << seven;
+    // A lock user's menu ends with the access overview of the person.
+    const QStringList access{"Zugriffe anzeigen..."};
+    QTest::newRow("user without right 10") << "Müller, Anna (4711)" << five + access;
+    QTest::newRow("right 10 on lock 2 only") << "Öztürk, Ece (904)" << seven + access;
+    QTest::newRow("right 10 on lock 3 only") << "Fernandes, Rui (905)" << seven + access;
     QTest::newRow("lock system row") << "" << five;
     QTest::newRow("status row") << "Online: 4711" << five;
     QTest::newRow("root row") << "<root>" << QStringList{"<none>"};

@@ -1,0 +1,103 @@
+#include "AccessExport.h"
+
+#include "FileDialogs.h"
+#include "app/Configurations.h"
+#include "audit/AuditAction.h"
+#include "audit/AuditRecorder.h"
+#include "export/CsvTableWriter.h"
+#include "export/ExportFileWriter.h"
+#include "export/HtmlTableWriter.h"
+#include "lwMessageBox.h"
+#include "ui/LockwardenOverviewPrinter.h"
+#include "util/Wait.h"
+
+#include <QFutureWatcher>
+#include <QSaveFile>
+#include <QThreadPool>
+#include <QWidget>
+#include <QtConcurrent>
+
+InfoTable AccessExport::titleTable(const QString &title) {
+    InfoTable table;
+    table.backgroundColour = QStringLiteral("#ffffff");
+    InfoCell cell = InfoCell::textCell(title);
+    cell.external = true; // names of people and systems
+    cell.fontSize = 4;
+    table.appendRow({cell});
+    return table;
+}
+
+bool AccessExport::write(const QString &fileName, const QString &title, const InfoTable &table) {
+    switch (LockwardenOverviewPrinter::formatForFileName(fileName)) {
+    case LockwardenOverviewPrinter::Csv:
+        return ExportFileWriter::writeText(fileName, CsvTableWriter::toCsv({table}));
+    case LockwardenOverviewPrinter::Html:
+        return ExportFileWriter::writeText(fileName,
+                                           HtmlTableWriter::toHtml({titleTable(title), table}));
+    default:
+        // Eight columns: the pages lie on their side.
+        return ExportFileWriter::writePdf(
+            fileName, HtmlTableWriter::toHtml({titleTable(title), table}), QPageLayout::Landscape);
+    }
+}
+
+bool AccessExport::run(QWidget *parent, const QString &caption, const QString &title,
+                       const InfoTable &table, const QString &what) {
+    return run(
+        parent, caption, title, [&table] { return table; }, what);
+}
+
+bool AccessExport::run(QWidget *parent, const QString &caption, const QString &title,
+                       const std::function<InfoTable()> &build, const QString &what,
+                       const std::function<qint64(QIODevice &)> &streamCsv) {
+    const QString fileName =
+        FileDialogs::saveFileName(parent, caption, Configurations::instance().loadHostDirectory(),
+                                  tr("PDF Datei (*.pdf);;HTML Datei (*.html);;CSV Datei (*.csv)"));
+    if (fileName.isEmpty())
+        return false;
+    const int format = LockwardenOverviewPrinter::formatForFileName(fileName);
+
+    bool written = false;
+    qsizetype rows = 0;
+    if (parent)
+        parent->setEnabled(false);
+    QFutureWatcher<void> watcher;
+    Wait done;
+    done.notifyOn(&watcher, &QFutureWatcher<void>::finished);
+    watcher.setFuture(QtConcurrent::run(QThreadPool::globalInstance(), [&] {
+        if (streamCsv && format == LockwardenOverviewPrinter::Csv) {
+            QSaveFile file(fileName);
+            rows = file.open(QIODevice::WriteOnly) ? streamCsv(file) : -1;
+            if (rows < 0)
+                file.cancelWriting();
+            written = rows >= 0 && file.commit();
+            return;
+        }
+        const InfoTable table = build();
+        rows = table.rows.size() - (table.headerRow ? 1 : 0);
+        written = write(fileName, title, table);
+    }));
+    // Bounded by building and writing the table.
+    done.until(QDeadlineTimer::Forever, [&] { return watcher.isFinished(); });
+    // Also when quitting: the worker uses this frame's values.
+    watcher.waitForFinished();
+    if (parent)
+        parent->setEnabled(true);
+
+    const char *formats[] = {"pdf", "csv", "html"};
+    AuditRecorder::record(
+        AuditEntry::of(AuditAction::exportWritten)
+            .withOutcome(written ? AuditAction::ok : AuditAction::failed)
+            .withDetail(QStringLiteral("file=%1 format=%2 %3 rows=%4")
+                            .arg(fileName, QString::fromLatin1(formats[format]), what)
+                            .arg(rows)));
+    if (Wait::quitting())
+        return written;
+    lwMessageBox box(tr("Speichern"),
+                     written ? tr("Die Datei wurde erfolgreich gespeichert")
+                             : tr("Die Datei konnte leider nicht gespeichert werden"),
+                     written ? lwMessageBox::IconWorking : lwMessageBox::IconError,
+                     written ? lwMessageBox::ButtonsOk : lwMessageBox::ButtonsCancel);
+    box.exec();
+    return written;
+}
