@@ -348,7 +348,8 @@ void TestEnglish::contextMenus_data() {
                                                   "Apply changes",
                                                   "Delete",
                                                   "Remote release",
-                                                  "Remote release on all lock systems"};
+                                                  "Remote release on all lock systems",
+                                                  "Show access..."};
 }
 
 void TestEnglish::contextMenus() {
