@@ -7,18 +7,6 @@
         <source>PDF Datei (*.pdf);;HTML Datei (*.html);;CSV Datei (*.csv)</source>
         <translation>PDF file (*.pdf);;HTML file (*.html);;CSV file (*.csv)</translation>
     </message>
-    <message>
-        <source>Speichern</source>
-        <translation>Save</translation>
-    </message>
-    <message>
-        <source>Die Datei wurde erfolgreich gespeichert</source>
-        <translation>The file was saved</translation>
-    </message>
-    <message>
-        <source>Die Datei konnte leider nicht gespeichert werden</source>
-        <translation>Sorry, the file could not be saved</translation>
-    </message>
 </context>
 <context>
     <name>AccessOverview</name>
@@ -405,18 +393,6 @@
         <source>PDF Datei (*.pdf);;HTML Datei (*.html);;CSV Datei (*.csv)</source>
         <translation>PDF file (*.pdf);;HTML file (*.html);;CSV file (*.csv)</translation>
     </message>
-    <message>
-        <source>Speichern</source>
-        <translation>Save</translation>
-    </message>
-    <message>
-        <source>Die Datei wurde erfolgreich gespeichert</source>
-        <translation>The file was saved</translation>
-    </message>
-    <message>
-        <source>Die Datei konnte leider nicht gespeichert werden</source>
-        <translation>Sorry, the file could not be saved</translation>
-    </message>
 </context>
 <context>
     <name>CertificateDetails</name>
@@ -680,18 +656,6 @@
     <message>
         <source>Die Datei wird generiert</source>
         <translation>The file is being created</translation>
-    </message>
-    <message>
-        <source>Speichern</source>
-        <translation>Save</translation>
-    </message>
-    <message>
-        <source>Die Datei wurde erfolgreich gespeichert</source>
-        <translation>The file was saved</translation>
-    </message>
-    <message>
-        <source>Die Datei konnte leider nicht gespeichert werden</source>
-        <translation>Sorry, the file could not be saved</translation>
     </message>
 </context>
 <context>
@@ -1298,6 +1262,18 @@ The software is provided without warranty of fitness for a particular purpose. C
     <message>
         <source>Nein</source>
         <translation>No</translation>
+    </message>
+    <message>
+        <source>Speichern</source>
+        <translation>Save</translation>
+    </message>
+    <message>
+        <source>Die Datei wurde erfolgreich gespeichert</source>
+        <translation>The file was saved</translation>
+    </message>
+    <message>
+        <source>Die Datei konnte leider nicht gespeichert werden</source>
+        <translation>Sorry, the file could not be saved</translation>
     </message>
 </context>
 <context>

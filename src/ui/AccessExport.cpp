@@ -93,11 +93,6 @@ bool AccessExport::run(QWidget *parent, const QString &caption, const QString &t
                             .arg(rows)));
     if (Wait::quitting())
         return written;
-    lwMessageBox box(tr("Speichern"),
-                     written ? tr("Die Datei wurde erfolgreich gespeichert")
-                             : tr("Die Datei konnte leider nicht gespeichert werden"),
-                     written ? lwMessageBox::IconWorking : lwMessageBox::IconError,
-                     written ? lwMessageBox::ButtonsOk : lwMessageBox::ButtonsCancel);
-    box.exec();
+    lwMessageBox::reportSaved(written);
     return written;
 }

@@ -184,10 +184,5 @@ void AuditViewer::exportTable() {
             .withDetail(QStringLiteral("file=%1 format=%2 entries=%3")
                             .arg(fileName, QString::fromLatin1(formats[format]))
                             .arg(entries.rows.size() - 1)));
-    lwMessageBox done(tr("Speichern"),
-                      written ? tr("Die Datei wurde erfolgreich gespeichert")
-                              : tr("Die Datei konnte leider nicht gespeichert werden"),
-                      written ? lwMessageBox::IconWorking : lwMessageBox::IconError,
-                      written ? lwMessageBox::ButtonsOk : lwMessageBox::ButtonsCancel);
-    done.exec();
+    lwMessageBox::reportSaved(written);
 }

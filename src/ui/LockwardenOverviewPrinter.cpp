@@ -115,15 +115,7 @@ void LockwardenOverviewPrinter::exportLocks(QWidget *parentWidget,
                               .withDetail(QStringLiteral("file=%1 format=%2 systems=%3")
                                               .arg(fileName, QString::fromLatin1(formats[format]))
                                               .arg(connections.size())));
-    lwMessageBox done(
-        QCoreApplication::translate("LockwardenOverviewPrinter", "Speichern"),
-        ok ? QCoreApplication::translate("LockwardenOverviewPrinter",
-                                         "Die Datei wurde erfolgreich gespeichert")
-           : QCoreApplication::translate("LockwardenOverviewPrinter",
-                                         "Die Datei konnte leider nicht gespeichert werden"),
-        ok ? lwMessageBox::IconWorking : lwMessageBox::IconError,
-        ok ? lwMessageBox::ButtonsOk : lwMessageBox::ButtonsCancel);
-    done.exec();
+    lwMessageBox::reportSaved(ok);
     if (parent)
         parent->setEnabled(true);
 }

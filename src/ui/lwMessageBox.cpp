@@ -159,3 +159,11 @@ void lwMessageBox::clearAnswers() {
     answerQueue().clear();
     answeredLog().clear();
 }
+
+void lwMessageBox::reportSaved(bool written) {
+    lwMessageBox box(tr("Speichern"),
+                     written ? tr("Die Datei wurde erfolgreich gespeichert")
+                             : tr("Die Datei konnte leider nicht gespeichert werden"),
+                     written ? IconWorking : IconError, written ? ButtonsOk : ButtonsCancel);
+    box.exec();
+}

@@ -43,6 +43,9 @@ public:
     // Runs the box modally, or answers it at once when a test queued an answer.
     int exec() override;
 
+    // "Speichern": the file was written, or could not be (the end of every export).
+    static void reportSaved(bool written);
+
     // Test seam: the next exec() calls return these results (1 accept, 0 reject) without
     // showing the box, and are logged with the box's texts.
     struct Answered {
