@@ -86,6 +86,15 @@ template <typename T> T *part(QObject *window, const char *name) {
 }
 
 // Row of the tree (below `under`, at any depth) showing `text`, or null.
+// Makes `item` the one selected row of the window's tree, as a click would.
+inline void selectRow(QObject *window, QTreeWidgetItem *item) {
+    QVERIFY(item);
+    QTreeWidget *tree = part<QTreeWidget>(window, "mainTree");
+    tree->clearSelection();
+    tree->setCurrentItem(item);
+    QCOMPARE(tree->selectedItems(), QList<QTreeWidgetItem *>{item});
+}
+
 inline lwTreeWidgetItem *findRow(QTreeWidgetItem *under, const QString &text) {
     for (int i = 0; i < under->childCount(); ++i) {
         if (under->child(i)->text(0) == text)

@@ -135,11 +135,7 @@ void TestDetailPane::cleanupTestCase() {
 }
 
 void TestDetailPane::select(QTreeWidgetItem *item) {
-    QVERIFY(item);
-    QTreeWidget *tree = part<QTreeWidget>(m_window.get(), "mainTree");
-    tree->clearSelection();
-    tree->setCurrentItem(item);
-    QCOMPARE(tree->selectedItems(), QList<QTreeWidgetItem *>{item});
+    selectRow(m_window.get(), item);
 }
 
 void TestDetailPane::settingsTableOfOnlineSystem() {

@@ -273,11 +273,7 @@ void TestEnglish::cleanupTestCase() {
 }
 
 void TestEnglish::select(QTreeWidgetItem *item) {
-    QVERIFY(item);
-    QTreeWidget *tree = part<QTreeWidget>(m_window.get(), "mainTree");
-    tree->clearSelection();
-    tree->setCurrentItem(item);
-    QCOMPARE(tree->selectedItems(), QList<QTreeWidgetItem *>{item});
+    selectRow(m_window.get(), item);
 }
 
 lwTreeWidgetItem *TestEnglish::lockUserRow() const {
