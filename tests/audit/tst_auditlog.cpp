@@ -9,9 +9,11 @@
 
 #include <QSignalSpy>
 #include <QTemporaryDir>
-#include <QThreadPool>
-#include <QtConcurrent>
 #include <QtTest>
+
+#include <array>
+#include <thread>
+#include <vector>
 
 #include <sys/fsuid.h>
 #include <unistd.h>
@@ -72,7 +74,7 @@ private Q_SLOTS:
     void rotationKeepsChain();
     void twoWritersOneChain();
     void cutOffTail();
-    void poolThreadsAtOnce();
+    void writerThreadsAtOnce();
     void failedWrite_data();
     void failedWrite();
 };
@@ -204,29 +206,33 @@ void TestAuditLog::cutOffTail() {
     QCOMPARE(numbers(entries(dir.path())), range(1, 4));
 }
 
-// Writers on pool threads and on this thread at once, with rotations among them: one chain,
+// Writers on threads of their own and on this thread at once, with rotations among them: one chain,
 // every entry once, each writer's entries in its order.
-void TestAuditLog::poolThreadsAtOnce() {
+void TestAuditLog::writerThreadsAtOnce() {
     QTemporaryDir dir;
     AuditLog log(dir.path());
     log.setRotationBytes(64 * 1024);
     constexpr int Writers = 8;
     constexpr int PerWriter = 150;
-    QThreadPool pool;
-    pool.setMaxThreadCount(Writers);
-    QList<QFuture<int>> runs;
+    // Plain threads: the hand-over of a thread pool's task happens inside Qt's own locking,
+    // which ThreadSanitizer cannot see, and would be reported as a race of this suite.
+    std::array<int, Writers> failures{};
+    std::vector<std::thread> writers;
     for (int w = 1; w <= Writers; ++w) {
-        runs << QtConcurrent::run(&pool, [&log, w] {
-            int failures = 0;
+        writers.emplace_back([&log, &failures, w] {
             for (int i = 0; i < PerWriter; ++i)
-                failures += log.record(numbered(w * 1000 + i)) != 0;
-            return failures;
+                failures[size_t(w - 1)] += log.record(numbered(w * 1000 + i)) != 0;
         });
     }
+    // Every thread is joined before a comparison may end the test function.
+    int ownFailures = 0;
     for (int i = 0; i < PerWriter; ++i)
-        QCOMPARE(log.record(numbered(i)), 0);
-    for (QFuture<int> &run : runs)
-        QCOMPARE(run.result(), 0);
+        ownFailures += log.record(numbered(i)) != 0;
+    for (std::thread &writer : writers)
+        writer.join();
+    QCOMPARE(ownFailures, 0);
+    for (const int failed : failures)
+        QCOMPARE(failed, 0);
 
     const QStringList files = AuditLog::chainFiles(dir.path());
     QVERIFY(files.size() >= 2);
