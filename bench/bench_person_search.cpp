@@ -58,7 +58,10 @@ QList<LockMember> members(int system, std::mt19937 &rng) {
         m.active = pick(10) ? 1 : 0;
         // The same people recur across the fleet: 20,000 personnel numbers for 400,000 rows.
         m.persNumber = 100000 + (system * 37 + i * 101) % 20000;
-        m.rights = {QList<int>{2, 3}, QList<int>{10}, QList<int>{}};
+        // Equal lists of rights are shared, as the console holds them after reading a box.
+        static const std::array<QList<int>, 3> rights = {QList<int>{2, 3}, QList<int>{10},
+                                                         QList<int>{}};
+        m.rights = rights;
         list.append(m);
     }
     return list;
@@ -128,16 +131,25 @@ int main(int argc, char **argv) {
         field->setText(text);
         filter.push_back(Bench::msSince(timer));
         double slice = filter.back();
+        int slices = 1;
         while (window->searchView->isFiltering()) {
+            ++slices;
             QElapsedTimer one;
             one.start();
             QCoreApplication::processEvents();
             slice = std::max(slice, Bench::msSince(one));
         }
+        QElapsedTimer layout;
+        layout.start();
         tree->doItemsLayout();
+        const double layoutMs = Bench::msSince(layout);
         tree->viewport()->repaint();
         longest.push_back(slice);
         settled.push_back(Bench::msSince(timer));
+        std::fprintf(stderr,
+                     "keystroke \"%s\": handler %.1f ms, %d slices, longest %.1f ms, one layout "
+                     "%.1f ms, settled %.1f ms\n",
+                     qPrintable(text), filter.back(), slices, slice, layoutMs, settled.back());
         timer.start();
         const PersonIndex::Query query = PersonIndex::query(text);
         for (const PersonIndex::Section &section : std::as_const(sections))

@@ -14,20 +14,57 @@ bool isBreak(QChar c) {
 // text from a box or the staff directory that a spreadsheet would run as a formula (its first
 // character after blanks is "=", "+", "-" or "@") gets a leading apostrophe, so it is shown as
 // text.
+bool CsvTableWriter::looksLikeFormula(QStringView text) {
+    qsizetype first = 0;
+    while (first < text.size() && (text.at(first) == QLatin1Char(' ') || isBreak(text.at(first))))
+        ++first;
+    return first < text.size() && QStringView(u"=+-@").contains(text.at(first));
+}
+
 void CsvTableWriter::appendText(QString &out, QStringView text, bool external) {
-    if (external) {
-        qsizetype first = 0;
-        while (first < text.size() &&
-               (text.at(first) == QLatin1Char(' ') || isBreak(text.at(first))))
-            ++first;
-        if (first < text.size() && QStringView(u"=+-@").contains(text.at(first)))
-            out += QLatin1Char('\'');
-    }
+    if (external && looksLikeFormula(text))
+        out += QLatin1Char('\'');
     const qsizetype start = out.size();
     out += text;
     // Looked for first: most texts hold no break, and replacing would touch every character.
     if (std::any_of(text.cbegin(), text.cend(), isBreak))
         std::replace_if(out.begin() + start, out.end(), isBreak, QLatin1Char(' '));
+}
+
+void CsvTableWriter::appendUtf8(QByteArray &out, QStringView text, bool external) {
+    const qsizetype start = out.size();
+    out.resize(start + utf8Room(text));
+    out.resize(writeUtf8(out.data() + start, text, external) - out.constData());
+}
+
+char *CsvTableWriter::writeUtf8(char *out, QStringView text, bool external) {
+    if (external && looksLikeFormula(text))
+        *out++ = '\'';
+    auto *dst = reinterpret_cast<unsigned char *>(out);
+    const char16_t *src = text.utf16();
+    const char16_t *const end = src + text.size();
+    while (src < end) {
+        const char32_t c = *src++;
+        if (c < 0x80) {
+            *dst++ = c == u'\t' || c == u'\r' || c == u'\n' ? ' ' : static_cast<unsigned char>(c);
+        } else if (c < 0x800) {
+            *dst++ = static_cast<unsigned char>(0xc0 | (c >> 6));
+            *dst++ = static_cast<unsigned char>(0x80 | (c & 0x3f));
+        } else if (QChar::isHighSurrogate(c) && src < end && QChar::isLowSurrogate(*src)) {
+            const char32_t u = QChar::surrogateToUcs4(char16_t(c), *src++);
+            *dst++ = static_cast<unsigned char>(0xf0 | (u >> 18));
+            *dst++ = static_cast<unsigned char>(0x80 | ((u >> 12) & 0x3f));
+            *dst++ = static_cast<unsigned char>(0x80 | ((u >> 6) & 0x3f));
+            *dst++ = static_cast<unsigned char>(0x80 | (u & 0x3f));
+        } else if (QChar::isSurrogate(c)) {
+            *dst++ = '?'; // a lone surrogate has no UTF-8 form; toUtf8() writes the same
+        } else {
+            *dst++ = static_cast<unsigned char>(0xe0 | (c >> 12));
+            *dst++ = static_cast<unsigned char>(0x80 | ((c >> 6) & 0x3f));
+            *dst++ = static_cast<unsigned char>(0x80 | (c & 0x3f));
+        }
+    }
+    return reinterpret_cast<char *>(dst);
 }
 
 QString CsvTableWriter::toCsv(const QList<InfoTable> &tables) {

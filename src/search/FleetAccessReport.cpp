@@ -9,25 +9,25 @@
 #include <algorithm>
 #include <array>
 #include <charconv>
+#include <cstring>
 
 namespace {
 
 constexpr int maxLocks = 3;
-constexpr qsizetype flushAt = 1 << 19; // characters of CSV text held before they are written
+constexpr qsizetype flushAt = 1 << 19; // bytes of CSV held before they are written
+constexpr qsizetype prefetchAhead = 8; // members whose names are fetched ahead of their row
 
-void appendNumber(QString &out, qint64 value) {
-    char digits[24];
-    const auto end = std::to_chars(digits, digits + sizeof digits, value).ptr;
-    out += QLatin1StringView(digits, end - digits);
-}
-
-// The rights summaries of one lock by the rights they name: a fleet's lock users share a few
-// dozen combinations, so each summary is made once.
+// The rights summaries of one lock by the rights they name, as CSV bytes: a fleet's lock users
+// share a few dozen combinations, so each summary is made once. Members read from a box share
+// their lists of equal rights, so a list seen just before is known without reading it again.
 class SummaryCache {
 public:
-    const QString &summary(const LockMember &member, int lock) {
+    const QByteArray &summary(const LockMember &member, int lock) {
         static constexpr int ids[] = {1, 2, 3, 5, 7, 8, 9, 10};
         const QList<int> &rights = member.rights[static_cast<size_t>(lock - 1)];
+        Last &last = m_last[size_t(lock - 1)];
+        if (last.text && last.data == rights.constData() && last.size == rights.size())
+            return *last.text;
         unsigned mask = 0;
         for (unsigned bit = 0; bit < std::size(ids); ++bit) {
             if (rights.contains(ids[bit]))
@@ -35,14 +35,23 @@ public:
         }
         const size_t slot = size_t(lock - 1) * 256 + mask;
         if (!m_made[slot]) {
-            m_texts[slot] = MemberTable::rightsSummary(member, lock);
+            CsvTableWriter::appendUtf8(m_texts[slot], MemberTable::rightsSummary(member, lock),
+                                       false);
             m_made[slot] = true;
         }
+        // The lists stay unchanged while a report is written: the same data is the same list.
+        last = {rights.constData(), rights.size(), &m_texts[slot]};
         return m_texts[slot];
     }
 
 private:
-    std::array<QString, maxLocks * 256> m_texts;
+    struct Last {
+        const int *data = nullptr;
+        qsizetype size = 0;
+        const QByteArray *text = nullptr;
+    };
+    std::array<Last, maxLocks> m_last;
+    std::array<QByteArray, maxLocks * 256> m_texts;
     std::array<bool, maxLocks * 256> m_made{};
 };
 
@@ -94,63 +103,99 @@ InfoTable FleetAccessReport::build(const QList<ExportLockSnapshot> &systems, int
 }
 
 qint64 FleetAccessReport::writeCsv(QIODevice &device, const QList<ExportLockSnapshot> &systems) {
-    QString text;
-    text.reserve(flushAt + 4096);
+    // Encoded straight into UTF-8 bytes in one block that is written whenever it is nearly
+    // full: the report of a large fleet is tens of megabytes, which as text and then as bytes
+    // would be held and walked twice. Each row is given the room it can take at most first.
+    QByteArray block(flushAt, Qt::Uninitialized);
+    char *start = block.data();
+    char *at = start;
     const auto flush = [&] {
-        const QByteArray bytes = text.toUtf8();
-        text.clear();
-        return device.write(bytes) == bytes.size();
+        const qint64 size = at - start;
+        at = start;
+        return device.write(start, size) == size;
     };
+    const auto put = [&at](const QByteArray &bytes) {
+        std::memcpy(at, bytes.constData(), size_t(bytes.size()));
+        at += bytes.size();
+    };
+    const auto putNumber = [&at](qint64 value) {
+        at = std::to_chars(at, at + 24, value).ptr;
+        *at++ = '\t';
+    };
+    QString head;
     for (const InfoCell &cell : header()) {
-        CsvTableWriter::appendText(text, cell.text, false);
-        text += QLatin1Char('\t');
+        CsvTableWriter::appendText(head, cell.text, false);
+        head += QLatin1Char('\t');
     }
-    text += QLatin1Char('\n');
+    head += QLatin1Char('\n');
+    if (!device.write(head.toUtf8()))
+        return -1;
 
-    const QString yes = InfoCell::yesNoCell(1).displayText();
-    const QString no = InfoCell::yesNoCell(0).displayText();
+    const QByteArray yes = InfoCell::yesNoCell(1).displayText().toUtf8() + "\t\n";
+    const QByteArray no = InfoCell::yesNoCell(0).displayText().toUtf8() + "\t\n";
     const QString comma = QStringLiteral(", ");
     SummaryCache summaries;
     qint64 rows = 0;
     for (const ExportLockSnapshot &system : systems) {
         if (!system.status.ready || !system.members)
             continue;
-        QString name;
-        CsvTableWriter::appendText(name, AccessOverview::systemName(system.status), true);
+        QByteArray name;
+        CsvTableWriter::appendUtf8(name, AccessOverview::systemName(system.status), true);
+        name += '\t';
         const int locks = std::clamp(system.status.numberOfLocks, 0, maxLocks);
-        for (const LockMember &member : *system.members) {
-            appendNumber(text, member.persNumber);
-            text += QLatin1Char('\t');
+        const QList<LockMember> &members = *system.members;
+        for (qsizetype i = 0; i < members.size(); ++i) {
+            const LockMember &member = members.at(i);
+            // The names lie elsewhere on the heap: fetched ahead, they are in the cache when
+            // their row is written (the rows are written faster than memory answers).
+            if (i + prefetchAhead < members.size()) {
+                const LockMember &ahead = members.at(i + prefetchAhead);
+                __builtin_prefetch(ahead.lastName.constData());
+                __builtin_prefetch(ahead.firstName.constData());
+            }
+            const QByteArray *rights[maxLocks] = {};
+            qsizetype room = 2 * 25 + name.size() + std::max(yes.size(), no.size()) + maxLocks +
+                             CsvTableWriter::utf8Room(member.lastName) +
+                             CsvTableWriter::utf8Room(comma) +
+                             CsvTableWriter::utf8Room(member.firstName);
+            for (int lock = 1; lock <= locks; ++lock) {
+                rights[lock - 1] = &summaries.summary(member, lock);
+                room += rights[lock - 1]->size();
+            }
+            if (room > block.size() - (at - start)) {
+                if (!flush())
+                    return -1;
+                if (room > block.size()) { // a row longer than the block: names from a box
+                    block.resize(room);
+                    start = at = block.data();
+                }
+            }
+            putNumber(member.persNumber);
             // "Last, First" as one cell; the formula guard looks at its first character after
             // blanks, which lies in the last name unless that is blank (then joined first).
             if (member.firstName.isEmpty()) {
-                CsvTableWriter::appendText(text, member.lastName, true);
+                at = CsvTableWriter::writeUtf8(at, member.lastName, true);
             } else if (std::any_of(member.lastName.cbegin(), member.lastName.cend(), [](QChar c) {
                            return c != QLatin1Char(' ') && c != QLatin1Char('\t') &&
                                   c != QLatin1Char('\r') && c != QLatin1Char('\n');
                        })) {
-                CsvTableWriter::appendText(text, member.lastName, true);
-                CsvTableWriter::appendText(text, comma, false);
-                CsvTableWriter::appendText(text, member.firstName, false);
+                at = CsvTableWriter::writeUtf8(at, member.lastName, true);
+                at = CsvTableWriter::writeUtf8(at, comma, false);
+                at = CsvTableWriter::writeUtf8(at, member.firstName, false);
             } else {
-                CsvTableWriter::appendText(text, member.lastName + comma + member.firstName, true);
+                at =
+                    CsvTableWriter::writeUtf8(at, member.lastName + comma + member.firstName, true);
             }
-            text += QLatin1Char('\t');
-            text += name;
-            text += QLatin1Char('\t');
-            appendNumber(text, member.lockUser);
-            text += QLatin1Char('\t');
-            for (int lock = 1; lock <= maxLocks; ++lock) {
-                if (lock <= locks)
-                    CsvTableWriter::appendText(text, summaries.summary(member, lock), false);
-                text += QLatin1Char('\t');
+            *at++ = '\t';
+            put(name);
+            putNumber(member.lockUser);
+            for (const QByteArray *summary : rights) {
+                if (summary)
+                    put(*summary);
+                *at++ = '\t';
             }
-            text += member.active != 0 ? yes : no;
-            text += QLatin1Char('\t');
-            text += QLatin1Char('\n');
+            put(member.active != 0 ? yes : no);
             ++rows;
-            if (text.size() >= flushAt && !flush())
-                return -1;
         }
     }
     return flush() ? rows : -1;

@@ -75,6 +75,8 @@ private Q_SLOTS:
     void csvKeepsRowsAndFormulasOut_data();
     void csvKeepsRowsAndFormulasOut();
     void csvKeepsNumbersAndOwnTexts();
+    void csvBytesEqualText_data();
+    void csvBytesEqualText();
     void largePersonnelNumberSurvivesEveryForm();
 };
 
@@ -353,6 +355,32 @@ void TestExportDocument::csvKeepsNumbersAndOwnTexts() {
     QVERIFY(lines.contains("Software Version\t'-3.1\t"));
     QVERIFY(lines.contains("4711\tMüller, Jörg\t-\t"));
     QVERIFY(lines.contains("12\tMüller, Jörg\t-2\t"));
+}
+
+// The streaming writers encode cells straight into UTF-8: the bytes are exactly the text form's
+// UTF-8, for every width of character and with the same break and formula rules.
+void TestExportDocument::csvBytesEqualText_data() {
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<bool>("external");
+    QTest::newRow("empty") << QString() << true;
+    QTest::newRow("ASCII") << QStringLiteral("Tresor 7") << true;
+    QTest::newRow("two-byte letters") << QString::fromUtf8("Özdemir, Jürgen Weiß") << true;
+    QTest::newRow("three-byte letters") << QString::fromUtf8("€ 5 – ≥ 3") << false;
+    QTest::newRow("outside the basic plane") << QString::fromUtf8("Tresor 🔒 𝔄") << true;
+    QTest::newRow("lone surrogates") << QString(QChar(0xd800)) + "a" + QChar(0xdc00) << true;
+    QTest::newRow("breaks") << QStringLiteral("a\tb\r\nc") << true;
+    QTest::newRow("formula from a box") << QStringLiteral(" \n=1+1") << true;
+    QTest::newRow("formula-like own text") << QStringLiteral("-") << false;
+}
+
+void TestExportDocument::csvBytesEqualText() {
+    QFETCH(QString, text);
+    QFETCH(bool, external);
+    QString asText = QStringLiteral("x\t");
+    CsvTableWriter::appendText(asText, text, external);
+    QByteArray asBytes = "x\t";
+    CsvTableWriter::appendUtf8(asBytes, text, external);
+    QCOMPARE(asBytes, asText.toUtf8());
 }
 
 void TestExportDocument::largePersonnelNumberSurvivesEveryForm() {

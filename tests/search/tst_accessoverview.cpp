@@ -106,20 +106,24 @@ private slots:
     }
 
     // The streamed CSV of the report is byte for byte the CSV writer's form of its table, also
-    // for names a spreadsheet would run as formulas, breaks inside a cell, a blank last name.
+    // for names a spreadsheet would run as formulas, breaks inside a cell, a blank last name, a
+    // name of a megabyte.
     void streamedCsvEqualsTable() {
         QList<ExportLockSnapshot> systems = fleet();
-        QList<LockMember> odd{member(QStringLiteral("=SUM(A1)"), QStringLiteral("Eve"), 1, 11),
-                              member(QStringLiteral("Tab\tName"), QStringLiteral("Li\nne"), 2, 12),
-                              member(QStringLiteral("  "), QStringLiteral("+49 Anruf"), 3, 13),
-                              member(QStringLiteral("Solo"), QString(), 4, 14),
-                              member(QStringLiteral(" -Minus"), QStringLiteral("Mo"), 5, 15)};
+        QList<LockMember> odd{
+            member(QStringLiteral("=SUM(A1)"), QStringLiteral("Eve"), 1, 11),
+            member(QStringLiteral("Tab\tName"), QStringLiteral("Li\nne"), 2, 12),
+            member(QStringLiteral("  "), QStringLiteral("+49 Anruf"), 3, 13),
+            member(QStringLiteral("Solo"), QString(), 4, 14),
+            member(QStringLiteral(" -Minus"), QStringLiteral("Mo"), 5, 15),
+            // A row longer than the writer's block.
+            member(QString(300000, QChar(0x20ac)), QStringLiteral("Lang"), 6, 16)};
         odd[1].rights = {QList<int>{1, 2, 9}, QList<int>{3, 5, 7, 8}, QList<int>{10}};
         odd[2].active = 0;
         systems.append(system(QStringLiteral("@Tresor\tNeu"), 1006, true, 3, odd));
         QBuffer buffer;
         QVERIFY(buffer.open(QIODevice::WriteOnly));
-        QCOMPARE(FleetAccessReport::writeCsv(buffer, systems), 9);
+        QCOMPARE(FleetAccessReport::writeCsv(buffer, systems), 10);
         const QString expected = CsvTableWriter::toCsv({FleetAccessReport::build(systems)});
         QCOMPARE(QString::fromUtf8(buffer.data()), expected);
         QVERIFY(expected.contains(QStringLiteral("'=SUM(A1), Eve\t'@Tresor Neu\t")));
