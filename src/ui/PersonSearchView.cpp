@@ -2,6 +2,7 @@
 
 #include "AccessExport.h"
 #include "AccessOverviewWindow.h"
+#include "FilteredUserRows.h"
 #include "FleetHealthView.h"
 #include "SearchDock.h"
 #include "StaffBranch.h"
@@ -27,7 +28,9 @@
 namespace {
 
 // Longest stretch of showing and hiding rows before the event loop gets a turn (milliseconds).
-constexpr int sliceMs = 12;
+// The tree lays out all its shown rows in the event loop's turn after a slice, which with
+// hundreds of thousands of rows shown takes tens of milliseconds of its own.
+constexpr int sliceMs = 10;
 
 // What the console holds of every lock system of the list, in list order (no request).
 QList<ExportLockSnapshot> heldState(const QList<theLwConnection *> &connections) {
@@ -121,6 +124,13 @@ PersonSearchView::~PersonSearchView() {
     m_pool.waitForDone();
 }
 
+void PersonSearchView::forget(quintptr key) {
+    m_userRows.erase(key); // rows taken out are deleted; the group and its rows are not touched
+    m_expanded.remove(key);
+    m_lastMatch.remove(key);
+    m_systemHits.remove(key);
+}
+
 QString PersonSearchView::countText(int hits, int systems) {
     return systems == 1 ? tr("%1 Treffer in einem Schloss").arg(hits)
                         : tr("%1 Treffer in %2 Schlössern").arg(hits).arg(systems);
@@ -160,9 +170,11 @@ void PersonSearchView::indexed(quintptr key, quint64 generation,
 void PersonSearchView::systemRebuilt(theLwConnection *record, const LockRowSnapshot &snap) {
     const quintptr key = keyOf(record);
     m_records.insert(key, record);
-    m_hidden.remove(key); // new rows: none hidden
-    m_lastMatch.remove(key);
-    m_systemHits.remove(key);
+    // New rows, all in the tree. The branch keeps its state: open when search opened it.
+    const bool expanded = m_expanded.contains(key);
+    forget(key);
+    if (expanded)
+        m_expanded.insert(key);
     m_index.removeSection(key);
     // Hidden until its section is indexed, then shown as far as the search matches.
     if (isSearching())
@@ -175,9 +187,7 @@ void PersonSearchView::systemRemoved(const theLwConnection *record) {
     ++m_generation[key];
     m_pending.remove(key);
     m_index.removeSection(key);
-    m_hidden.remove(key);
-    m_lastMatch.remove(key);
-    m_systemHits.remove(key);
+    forget(key);
     m_records.remove(key);
     // The list shifted: a running pass starts over (systems it already did cost little).
     if (isFiltering())
@@ -286,46 +296,74 @@ int PersonSearchView::applyTo(theLwConnection *record) {
 
     QTreeWidgetItem *status = row->childCount() > 0 ? row->child(0) : nullptr;
     QTreeWidgetItem *group = row->childCount() > 1 ? row->child(1) : nullptr;
-    const int users = group ? group->childCount() : 0;
-    QBitArray &hidden = m_hidden[key];
-    // Rows taken out or put in by a command since: what search hid of them is unknown.
-    const bool unknown = hidden.size() != users;
-    if (unknown)
-        hidden = QBitArray(users, false);
-    if (searching || unknown || hidden.count(true) > 0) {
-        // Section entries and rows are in the same order unless a command changed the rows.
-        const bool aligned = section && section->size() == users;
-        QHash<int, int> byId;
-        if (searching && !aligned) {
-            for (int i = 0; i < section->size(); ++i)
-                byId.insert(section->memberIds.at(i), i);
-        }
-        for (int i = 0; i < users; ++i) {
-            auto *user = static_cast<lwTreeWidgetItem *>(group->child(i));
-            bool hide = false;
-            if (searching) {
-                int entry = aligned && section->memberIds.at(i) == user->memberId ? i : -1;
-                if (entry < 0)
-                    entry = aligned ? int(section->memberIds.indexOf(user->memberId))
-                                    : byId.value(user->memberId, -1);
-                hide = entry < 0 || !matched.testBit(entry);
-            }
-            if (unknown || hidden.testBit(i) != hide) {
-                user->setHidden(hide);
-                hidden.setBit(i, hide);
-            }
-        }
-    }
-    if (status)
-        setHiddenIfNeeded(status, searching);
-    setHiddenIfNeeded(row, !m_window.healthView->shows(record));
+    // Opened first: putting a current row back opens its branch too, which must not count as
+    // the user's.
     if (searching) {
-        if (!row->isExpanded())
-            row->setExpanded(true);
+        expandForSearch(key, row);
         if (group && !group->isExpanded())
             group->setExpanded(true);
     }
+    if (group)
+        showUsers(key, group, section, matched);
+    if (status)
+        setHiddenIfNeeded(status, searching);
+    setHiddenIfNeeded(row, !m_window.healthView->shows(record));
+    if (!searching)
+        collapseAfterSearch(key, row);
     return matches;
+}
+
+void PersonSearchView::showUsers(quintptr key, QTreeWidgetItem *group,
+                                 const PersonIndex::Section *section, const QBitArray &matched) {
+    auto taken = m_userRows.find(key);
+    if (taken != m_userRows.end() &&
+        (taken->second->group() != group || !taken->second->isCurrent())) {
+        // The rows were changed by other means since: the taken ones go back, then start over.
+        if (taken->second->group() == group)
+            taken->second->giveBack();
+        m_userRows.erase(taken);
+        taken = m_userRows.end();
+    }
+    if (!isSearching()) {
+        if (taken != m_userRows.end()) {
+            taken->second->showAll();
+            m_userRows.erase(taken);
+        }
+        return;
+    }
+    if (taken == m_userRows.end())
+        taken = m_userRows.emplace(key, std::make_unique<FilteredUserRows>(group)).first;
+    const QList<QTreeWidgetItem *> &rows = taken->second->rows();
+    // Section entries and rows are in the same order unless the rows changed since.
+    const bool aligned = section && section->size() == rows.size();
+    QHash<int, int> byId;
+    if (section && !aligned) {
+        for (int i = 0; i < section->size(); ++i)
+            byId.insert(section->memberIds.at(i), i);
+    }
+    QBitArray shown(int(rows.size()), false);
+    for (int i = 0; i < rows.size(); ++i) {
+        const int memberId = static_cast<const lwTreeWidgetItem *>(rows.at(i))->memberId;
+        int entry = -1;
+        if (aligned && section->memberIds.at(i) == memberId)
+            entry = i;
+        else if (section)
+            entry = aligned ? int(section->memberIds.indexOf(memberId)) : byId.value(memberId, -1);
+        shown.setBit(i, entry >= 0 && matched.testBit(entry));
+    }
+    taken->second->show(shown);
+}
+
+void PersonSearchView::expandForSearch(quintptr key, QTreeWidgetItem *row) {
+    if (row->isExpanded())
+        return;
+    row->setExpanded(true);
+    m_expanded.insert(key);
+}
+
+void PersonSearchView::collapseAfterSearch(quintptr key, QTreeWidgetItem *row) {
+    if (m_expanded.remove(key) && row->isExpanded())
+        row->setExpanded(false);
 }
 
 int PersonSearchView::applyToStaff() {

@@ -10,9 +10,15 @@
 #include <QThreadPool>
 #include <QTimer>
 
+#include <QSet>
+
 #include <functional>
+#include <memory>
+#include <unordered_map>
 
 class AccessOverviewWindow;
+class FilteredUserRows;
+class QTreeWidgetItem;
 class QAction;
 class SearchDock;
 class lwStudioMainForm;
@@ -23,8 +29,9 @@ struct theLwConnection;
 // Search across the whole fleet, the access overview of one person and the fleet's access
 // report, as a view of the main window. The search field sits in its own dock; as the user
 // types, the tree shows only the lock users and staff members that match, with their lock
-// system, "Benutzer", role and group rows; every other row is hidden (never deleted) and comes
-// back when the field is cleared. The person index is built on a thread of its own, one
+// system, "Benutzer", role and group rows; every other row is hidden or taken out of the tree
+// (never deleted) and comes back when the field is cleared, as do the lock systems' collapsed
+// branches that search opened. The person index is built on a thread of its own, one
 // section per rebuilt lock system and one for the staff branch; rows rebuilt while a search is
 // active are filtered as soon as their section is indexed (hidden until then).
 class PersonSearchView : public QObject {
@@ -75,6 +82,15 @@ private:
     // Shows and hides the rows of one lock system / of the staff branch for the current query;
     // returns the number of matches.
     int applyTo(theLwConnection *record);
+    // Shows the lock users of `group` that `matched` (entries of `section`) names, all of them
+    // when not searching.
+    void showUsers(quintptr key, QTreeWidgetItem *group, const PersonIndex::Section *section,
+                   const QBitArray &matched);
+    // Opens a lock system's branch for the search / closes it again when search opened it.
+    void expandForSearch(quintptr key, QTreeWidgetItem *row);
+    void collapseAfterSearch(quintptr key, QTreeWidgetItem *row);
+    // Forgets what search did to a lock system's rows (rebuilt or removed).
+    void forget(quintptr key);
     int applyToStaff();
     void showCount();
     // The next slice of the pass over the lock systems (and at its end the staff branch).
@@ -88,8 +104,10 @@ private:
     PersonIndex::Query m_query;
     QThreadPool m_pool; // one thread: sections are indexed in the order they were rebuilt
     QHash<quintptr, quint64> m_generation;
-    QHash<quintptr, quint64> m_pending;  // key -> generation being indexed
-    QHash<quintptr, QBitArray> m_hidden; // user rows of a system hidden by search
+    QHash<quintptr, quint64> m_pending; // key -> generation being indexed
+    // Lock user rows of a system that search took out of the tree, with the rest of its rows.
+    std::unordered_map<quintptr, std::unique_ptr<FilteredUserRows>> m_userRows;
+    QSet<quintptr> m_expanded; // systems whose branch search opened
     // Who the last query applied to a system matched, for the next one that refines it.
     struct LastMatch {
         PersonIndex::Query query;

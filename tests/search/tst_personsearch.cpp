@@ -250,6 +250,50 @@ private slots:
         QCOMPARE(w->findChild<QStatusBar *>("statusbar")->currentMessage(), QString());
     }
 
+    // Rows that do not match leave the tree while searching: the selected lock user stays
+    // selected as the user types on, and clearing brings every row back in its order and
+    // closes again only the branches the search opened.
+    void clearingRestoresRowsAndBranches() {
+        lwStudioMainForm *w = m_window.get();
+        const auto users = [w] {
+            QList<QStringList> texts;
+            for (const theLwConnection *record : w->connections) {
+                QStringList rows;
+                const QTreeWidgetItem *group = GuiDriver::userGroup(record->item);
+                for (int i = 0; group && i < group->childCount(); ++i)
+                    rows << group->child(i)->text(0);
+                texts << rows;
+            }
+            return texts;
+        };
+        const QList<QStringList> before = users();
+        lwTreeWidgetItem *ayse = findRow(GuiDriver::userGroup(w->connections[1]->item),
+                                         ozturk + QString::fromUtf8(", Ayşe (990001)"));
+        QVERIFY(ayse);
+        auto *tree = w->findChild<QTreeWidget *>("mainTree");
+        tree->setCurrentItem(ayse); // opens its branch to show it
+        w->connections[0]->item->setExpanded(true);
+        w->connections[1]->item->setExpanded(false);
+
+        for (const QString &typed :
+             {QStringLiteral("o"), QStringLiteral("oz"), QStringLiteral("ozturk a")}) {
+            type(typed);
+            QCOMPARE(tree->currentItem(), ayse);
+            QVERIFY(ayse->isSelected());
+            QCOMPARE(w->selectedItem, ayse);
+            QVERIFY(w->connections[1]->item->isExpanded());
+        }
+        QCOMPARE(shownUsers(w->connections[1]), QStringList{ayse->text(0)});
+
+        field()->clear();
+        QTRY_VERIFY(!w->searchView->isFiltering());
+        QCOMPARE(users(), before);
+        QCOMPARE(hiddenRows(w->rootItem), 0);
+        QVERIFY(w->connections[0]->item->isExpanded());
+        QVERIFY(!w->connections[1]->item->isExpanded());
+        QCOMPARE(tree->currentItem(), ayse);
+    }
+
     void ctrlFFocusesField() {
         m_window->activateWindow();
         QVERIFY(QTest::qWaitForWindowActive(m_window.get()));
