@@ -13,11 +13,6 @@ namespace {
 
 // One brush per colour, shared by every row that uses it (a brush made per row allocates its
 // own data: megabytes across a fleet's lock users).
-const QBrush &darkRed() {
-    static const QBrush brush(QColor(128, 0, 0, 255));
-    return brush;
-}
-
 const QBrush &darkGreen() {
     static const QBrush brush(QColor(0, 128, 0, 255));
     return brush;
@@ -41,11 +36,7 @@ lwTreeWidgetItem *userRow(LockwardenConnection *connection, lwTreeWidgetItem *lo
     item->connection = connection;
     item->setMember(user.member);
     item->lockItem = lockRow;
-    item->setText(0, user.text);
-    if (user.inControllerList)
-        item->setForeground(0, darkRed());
-    if (user.remoteRelease)
-        item->setIcon(0, sharedIcon(QStringLiteral(":/time.png")));
+    item->showAsLockUser(user.inControllerList, user.remoteRelease);
     return item;
 }
 
@@ -72,7 +63,7 @@ void LockTreeBuilder::apply(lwTreeWidgetItem *row, LockwardenConnection *connect
         auto *status = new lwTreeWidgetItem;
         status->kind = lwTreeWidgetItem::KindRoot;
         status->setText(0, snap.statusText);
-        status->setForeground(0, darkRed());
+        status->setForeground(0, lwTreeWidgetItem::darkRed());
         children.append(status);
     } else {
         row->kind = lwTreeWidgetItem::KindLockOnline;

@@ -24,6 +24,16 @@ public:
     lwTreeWidgetItem() = default;
     ~lwTreeWidgetItem() override;
 
+    // Gives a lock user row its look from its own fields instead of stored display data: the
+    // text "Last, First (number)" from the member fields, dark red when the user is in the
+    // controller's list, the clock icon with a remote release. A fleet has hundreds of
+    // thousands of these rows, and stored, a row's text, colour and icon take about a quarter
+    // of a kilobyte. A text, colour or icon set on the row later is shown instead.
+    void showAsLockUser(bool inControllerList, bool remoteRelease);
+    QVariant data(int column, int role) const override;
+    // The colour of rows that need the administrator's eye (the controller's list, offline).
+    static const QBrush &darkRed();
+
     // Copies a member's name and number fields into the row. Lock users and staff members share
     // these leading fields, so both kinds of record fit.
     template <typename Member> void setMember(const Member &m) {
@@ -50,4 +60,9 @@ public:
     int active = 0;
     qint64 persNumber = 0;
     lwTreeWidgetItem *lockItem = nullptr;
+
+private:
+    bool m_lockUserLook = false;
+    bool m_inControllerList = false;
+    bool m_remoteRelease = false;
 };
