@@ -62,6 +62,20 @@ LwMemberTable LwMemberTable::fromRows(const QList<QStringList> &memberRows,
         LockMember &m = table.m_members[*it];
         m.rights[static_cast<size_t>(lockIndexOf(stored))].append(rightOf(stored));
     }
+    // A lock's users share a few combinations of rights: equal lists share one copy, which
+    // saves two allocations per member across a fleet's hundreds of thousands of members.
+    QSet<QList<int>> distinct;
+    for (LockMember &m : table.m_members) {
+        for (QList<int> &rights : m.rights) {
+            if (rights.isEmpty())
+                continue;
+            const auto known = distinct.constFind(rights);
+            if (known != distinct.cend())
+                rights = *known;
+            else
+                distinct.insert(rights);
+        }
+    }
     return table;
 }
 
