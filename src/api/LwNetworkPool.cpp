@@ -128,7 +128,14 @@ QNetworkReply *LwNetworkPool::get(const QNetworkRequest &request, const QByteArr
     retireOld();
     const QUrl url = request.url();
     QNetworkAccessManager *manager = isTls(url) ? managerFor(originOf(url), pin) : plainManager();
-    QNetworkReply *reply = manager->get(request);
+    // An idle connection is closed after a short while instead of the manager's two minutes:
+    // the next check of a quiet box comes a minute later anyway, every kept connection holds
+    // about 140 kB of buffers and TLS state (hundreds of megabytes across a fleet of
+    // thousands), and a box serves only a few connections at once.
+    QNetworkRequest sent(request);
+    sent.setAttribute(QNetworkRequest::ConnectionCacheExpiryTimeoutSecondsAttribute,
+                      idleConnectionSeconds);
+    QNetworkReply *reply = manager->get(sent);
     for (Manager &entry : m_managers) {
         if (entry.manager == manager) {
             ++entry.replies;

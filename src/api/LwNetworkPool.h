@@ -56,6 +56,8 @@ public:
     int managerCount() const { return static_cast<int>(m_managers.size()); }
 
     static constexpr qint64 DefaultManagerLifetimeMs = 10 * 60 * 1000;
+    // How long a connection is kept open without a request (seconds, real time).
+    static constexpr int idleConnectionSeconds = 10;
     // How long a manager takes new requests (ms on the unscaled time base).
     void setManagerLifetimeMs(qint64 ms) { m_lifetimeMs = ms; }
     // Managers created by this pool so far.
