@@ -3,6 +3,7 @@
 #include "app/Language.h"
 #include "lwVersion.h"
 #include "ui/lwStudioMainForm.h"
+#include "util/HeapPolicy.h"
 
 #include <QApplication>
 #include <QLocale>
@@ -34,6 +35,7 @@ void installLanguage(QCoreApplication &app) {
 
 int main(int argc, char *argv[]) {
     disableCoreDumps();
+    HeapPolicy::apply(); // before any other thread starts
     QCoreApplication::setApplicationVersion(QString::fromLatin1(LW_VERSION_TEXT));
     // The per-user data location (the audit trail) is named after the program, whatever the
     // name it was started under.
