@@ -111,6 +111,8 @@ public:
     }
     void start() {
         m_worst = 0;
+        m_worstAt = 0;
+        m_since.start();
         m_last.start();
         m_timer.start();
     }
@@ -119,15 +121,23 @@ public:
         m_timer.stop();
     }
     double worstLateMs() const { return std::max(0.0, m_worst - 10.0); }
+    // When the worst gap ended, in milliseconds after start().
+    double worstAtMs() const { return m_worstAt; }
 
 private:
     void tick() {
-        m_worst = std::max(m_worst, msSince(m_last));
+        const double gap = msSince(m_last);
+        if (gap > m_worst) {
+            m_worst = gap;
+            m_worstAt = msSince(m_since);
+        }
         m_last.start();
     }
     QTimer m_timer;
+    QElapsedTimer m_since;
     QElapsedTimer m_last;
     double m_worst = 0;
+    double m_worstAt = 0;
 };
 
 } // namespace Bench

@@ -24,6 +24,7 @@
 #include "locks/theLwConnection.h"
 #include "ui/lwStudioMainForm.h"
 #include "ui/lwTreeWidgetItem.h"
+#include "util/HeapPolicy.h"
 
 #include <QApplication>
 #include <QDir>
@@ -340,11 +341,14 @@ WindowResult runWindow(const std::vector<int> &activeUsers) {
     clock.start();
     std::unique_ptr<lwStudioMainForm> window =
         GuiDriver::openWindow(LockboxSim::AdminId, LockboxSim::adminPassword());
+    result.shownMs = Bench::msSince(clock);
+    // The window adds a long list in batches once it is shown.
+    if (window)
+        spinUntil([&] { return window->fleet->waitingToBeAdded() == 0; });
     if (!window || window->connections.size() != Systems) {
         std::fprintf(stderr, "the main window did not open with %d lock systems\n", Systems);
         return result;
     }
-    result.shownMs = Bench::msSince(clock);
     std::fprintf(stderr, "window constructed and shown after %.1f ms\n", result.shownMs);
     // LW_BENCH_FLEET_POOL=N runs the workers on a pool of N threads instead of the window's
     // own choice, to see what the pool's size does to the workers' queueing.
@@ -369,6 +373,8 @@ WindowResult runWindow(const std::vector<int> &activeUsers) {
     noteMemory("all rows filled");
     heartbeat.stop();
     result.worstLateMs = heartbeat.worstLateMs();
+    std::fprintf(stderr, "worst heartbeat gap ended %.0f ms after the login began\n",
+                 heartbeat.worstAtMs());
     result.peakThreads = threads.stop();
     result.peakMemoryKb = Bench::processStatus("VmHWM");
     result.poolSize = QThreadPool::globalInstance()->maxThreadCount();
@@ -529,6 +535,7 @@ bool measure(int systems) {
 } // namespace
 
 int main(int argc, char *argv[]) {
+    HeapPolicy::apply(); // the console's heap, as its main() sets it
     LwTest::isolateSettings();
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");

@@ -41,7 +41,10 @@ qint64 threadCpuNs() {
 
 LockFleet::LockFleet(QObject *parent)
     : QObject(parent), m_health(new FleetHealth(this)),
-      m_workers(std::make_shared<PollWorkerTracker>(this)) {
+      m_workers(std::make_shared<PollWorkerTracker>(this)), m_addTimer(new QTimer(this)) {
+    m_addTimer->setSingleShot(true);
+    m_addTimer->setInterval(0);
+    connect(m_addTimer, &QTimer::timeout, this, &LockFleet::addWaiting);
     // A polling worker holds a pool thread while it waits for its lock's member tables (it
     // spends well over 99 % of that time waiting on this thread's replies): the pool must let
     // all of them wait at once (its default is one thread per core) and keep threads free
@@ -62,6 +65,7 @@ LockFleet::~LockFleet() {
 
 bool LockFleet::shutdown(int deadlineMs) {
     m_shutDown = true;
+    m_addTimer->stop();
     // Workers still running end at once now: every wait they are in returns when quitting.
     // Their results are no longer wanted. A fleet shut down without a quit (tests make many in
     // one process) ends the waits the same way and lifts the quit again afterwards.
@@ -122,7 +126,26 @@ void LockFleet::remove(theLwConnection *record) {
     emit systemRemoved(record);
 }
 
+void LockFleet::addList(const QStringList &hostSpecs) {
+    m_toAdd.insert(m_toAdd.end(), hostSpecs.cbegin(), hostSpecs.cend());
+    addWaiting();
+}
+
+void LockFleet::addWaiting() {
+    for (int n = 0; n < listBatch && !m_toAdd.empty(); ++n) {
+        const QString hostSpec = m_toAdd.front();
+        m_toAdd.pop_front();
+        add(hostSpec);
+    }
+    if (!m_toAdd.empty())
+        m_addTimer->start();
+    else
+        emit listAdded();
+}
+
 void LockFleet::removeAll() {
+    m_toAdd.clear();
+    m_addTimer->stop();
     const QList<theLwConnection *> removed = m_systems;
     m_systems.clear();
     for (theLwConnection *record : removed)
@@ -142,9 +165,13 @@ void LockFleet::forget(theLwConnection *record) {
 
 void LockFleet::storeHostList() const {
     QList<Configurations::HostEntry> hosts;
-    hosts.reserve(m_systems.size());
+    hosts.reserve(m_systems.size() + qsizetype(m_toAdd.size()));
     for (const theLwConnection *record : m_systems) {
         const LwLoginData login = record->connection->status()->login();
+        hosts.append({login.host, login.port});
+    }
+    for (const QString &hostSpec : m_toAdd) {
+        const LwLoginData login = LockwardenConnection::parseHostSpec(hostSpec);
         hosts.append({login.host, login.port});
     }
     Configurations::instance().storeHostList(hosts);

@@ -9,6 +9,8 @@
 #include <QObject>
 #include <QSet>
 #include <QString>
+#include <QStringList>
+#include <QTimer>
 
 #include <atomic>
 #include <deque>
@@ -59,6 +61,14 @@ public:
 
     // Adds "host" or "host:port" with the console's login data; the system starts connecting.
     theLwConnection *add(const QString &hostSpec);
+    // Adds a whole list: the first listBatch systems at once, the rest a batch per turn of the
+    // event loop, so that a list of thousands does not hold up the window. Systems still
+    // waiting are part of the list for storeHostList(); remove() and add() leave them waiting,
+    // removeAll() drops them.
+    void addList(const QStringList &hostSpecs);
+    static constexpr int listBatch = 100;
+    // Systems of a list given to addList() not added yet.
+    int waitingToBeAdded() const { return int(m_toAdd.size()); }
     // Takes a system out of the list. Its record stays allocated as long as the fleet: a worker
     // or a command may still hold it.
     void remove(theLwConnection *record);
@@ -93,6 +103,8 @@ Q_SIGNALS:
     void systemAdded(theLwConnection *record);
     void systemRemoved(theLwConnection *record);
     void cleared();
+    // Every system of the list given to addList() is added.
+    void listAdded();
     // A worker started reading `record`; its rows will be rebuilt.
     void pollStarted(theLwConnection *record);
     // A worker read `record`: the rows to show. Health is already updated.
@@ -111,6 +123,7 @@ private:
     void forget(theLwConnection *record);
     void observe(theLwConnection *record, const LockRowSnapshot &snap);
     int workerLimit() const;
+    void addWaiting();
     // Pool thread: true when the box still knows the session; else it reconnects (blocking).
     static bool stillThere(LockwardenConnection *connection);
 
@@ -124,6 +137,8 @@ private:
     bool m_distributing = false;
     bool m_shutDown = false;
     bool m_idle = true;
+    std::deque<QString> m_toAdd; // the rest of a list given to addList()
+    QTimer *m_addTimer;
 
     // Connections whose status changed, reported from any thread. Shared with the status
     // flags' listeners, which a connection that outlives the fleet may still call.

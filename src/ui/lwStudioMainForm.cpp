@@ -161,9 +161,9 @@ lwStudioMainForm::lwStudioMainForm(QApplication *app)
     if (stored.width() != 0 && stored.height() != 0)
         resize(stored);
 
+    // A long list is added in batches after the window shows; the stored list is whole at once.
     const QStringList hosts = Configurations::instance().hostList();
-    for (const QString &host : hosts)
-        fleet->add(host);
+    fleet->addList(hosts);
     // Once for the whole list: the stored list in the form the console writes it.
     if (!hosts.isEmpty())
         fleet->storeHostList();
@@ -732,8 +732,7 @@ void lwStudioMainForm::loadHosts() {
     const QString name = LockListFile::listName(read.takeFirst());
     Configurations::instance().setListName(name);
     rootItem->setText(0, name);
-    for (const QString &host : std::as_const(read))
-        fleet->add(host);
+    fleet->addList(read);
     storeHostList();
     listChanged = false;
 }

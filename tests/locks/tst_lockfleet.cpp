@@ -13,6 +13,7 @@
 #include "util/Utils.h"
 #include "util/Wait.h"
 
+#include <QSignalSpy>
 #include <QTimer>
 #include <QtTest>
 
@@ -172,6 +173,45 @@ private slots:
         QVERIFY(m_sim.requestCount(0) > before);
         QCOMPARE(m_fleet->health().counts().online, 2);
         QCOMPARE(m_fleet->workerStats().overlaps, 0);
+    }
+
+    // A long list comes in batches, one per turn of the event loop: the stored list is whole
+    // from the start, a system added by hand meanwhile keeps its place, and removing every
+    // system drops the rest of the list.
+    void longListIsAddedInBatches() {
+        m_fleet = std::make_unique<LockFleet>();
+        QStringList specs;
+        for (int port = 1; port <= 250; ++port) // nobody listens there: refused at once
+            specs << QStringLiteral("127.0.0.1:%1").arg(port);
+        const auto shown = [this] {
+            QStringList hosts;
+            for (const theLwConnection *record : m_fleet->systems())
+                hosts << QStringLiteral("127.0.0.1:%1")
+                             .arg(record->connection->status()->login().port);
+            return hosts;
+        };
+        QSignalSpy done(m_fleet.get(), &LockFleet::listAdded);
+        m_fleet->addList(specs);
+        QCOMPARE(shown(), specs.mid(0, LockFleet::listBatch));
+        QCOMPARE(m_fleet->waitingToBeAdded(), 250 - LockFleet::listBatch);
+        m_fleet->storeHostList();
+        QCOMPARE(Configurations::instance().hostList(), specs);
+
+        m_fleet->add(QStringLiteral("127.0.0.1:4000"));
+        QVERIFY(done.wait(5000));
+        QStringList expected = specs.mid(0, LockFleet::listBatch);
+        expected << QStringLiteral("127.0.0.1:4000") << specs.mid(LockFleet::listBatch);
+        QCOMPARE(shown(), expected);
+        QCOMPARE(m_fleet->waitingToBeAdded(), 0);
+
+        m_fleet->addList(specs);
+        m_fleet->removeAll();
+        int added = 0;
+        connect(m_fleet.get(), &LockFleet::systemAdded, this, [&added] { ++added; });
+        QTest::qWait(50);
+        QCOMPARE(added, 0);
+        QVERIFY(m_fleet->systems().isEmpty());
+        QCOMPARE(m_fleet->waitingToBeAdded(), 0);
     }
 
     // A box that stops answering is noticed by the check: the system is read again and shows
