@@ -64,11 +64,17 @@ QSslConfiguration trustingSim() {
 }
 
 // Resident memory and heap in use at a point of the run, on stderr (the log of bench/run).
+// Counting the heap walks all of it (tens of milliseconds for hundreds of megabytes, the GUI
+// thread's allocations waiting meanwhile): the time it took is printed as well.
 void noteMemory(const char *when) {
+    QElapsedTimer counting;
+    counting.start();
     const struct mallinfo2 heap = mallinfo2();
-    std::fprintf(stderr, "memory %s: VmRSS %lld kB, heap in use %zu kB, mapped %zu kB\n", when,
-                 static_cast<long long>(Bench::processStatus("VmRSS")), heap.uordblks / 1024,
-                 heap.hblkhd / 1024);
+    std::fprintf(stderr,
+                 "memory %s: VmRSS %lld kB, heap in use %zu kB, mapped %zu kB (counted in %.1f "
+                 "ms)\n",
+                 when, static_cast<long long>(Bench::processStatus("VmRSS")), heap.uordblks / 1024,
+                 heap.hblkhd / 1024, Bench::msSince(counting));
 }
 
 // CPU time (user + system) used so far by this process and by its child processes that still

@@ -66,7 +66,7 @@ public:
     // waiting are part of the list for storeHostList(); remove() and add() leave them waiting,
     // removeAll() drops them.
     void addList(const QStringList &hostSpecs);
-    static constexpr int listBatch = 100;
+    static constexpr int listBatch = 25;
     // Systems of a list given to addList() not added yet.
     int waitingToBeAdded() const { return int(m_toAdd.size()); }
     // Takes a system out of the list. Its record stays allocated as long as the fleet: a worker
