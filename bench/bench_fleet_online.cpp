@@ -330,6 +330,7 @@ struct WindowResult {
     double onlineMs = 0; // every system's chain done (ready)
     double filledMs = 0; // every row online with its users
     bool complete = false;
+    int livenessChecks = 0; // one request each, sent by systems quiet for a minute
     double worstLateMs = 0;
     qint64 peakThreads = 0;
     qint64 peakMemoryKb = 0;
@@ -348,6 +349,9 @@ WindowResult runWindow(const std::vector<int> &activeUsers) {
     std::unique_ptr<lwStudioMainForm> window =
         GuiDriver::openWindow(LockboxSim::AdminId, LockboxSim::adminPassword());
     result.shownMs = Bench::msSince(clock);
+    if (window)
+        QObject::connect(window->fleet, &LockFleet::systemChecked, window.get(),
+                         [&result] { ++result.livenessChecks; });
     // The window adds a long list in batches once it is shown.
     if (window)
         spinUntil([&] { return window->fleet->waitingToBeAdded() == 0; });
@@ -435,8 +439,14 @@ bool measure(int systems) {
     CpuTimes cpu = cpuTimes();
     const WindowResult window = runWindow(activeUsers);
     const CpuTimes windowCpu = cpuTimes() - cpu;
-    const int consoleRequests = requestTotal(sim) - counted;
-    counted += consoleRequests;
+    const int consoleSent = requestTotal(sim) - counted;
+    counted += consoleSent;
+    // Liveness checks are not part of bringing the fleet online; a long fill has some.
+    const int consoleRequests = consoleSent - window.livenessChecks;
+    const QString checksLeftOut =
+        window.livenessChecks > 0
+            ? QStringLiteral(" (%1 liveness checks left out)").arg(window.livenessChecks)
+            : QString();
     // LW_BENCH_FLEET_WINDOW_ONLY=1 leaves the references out (profiling the console alone).
     if (qEnvironmentVariableIntValue("LW_BENCH_FLEET_WINDOW_ONLY") == 1) {
         const PollWorkerTracker::Stats &w = window.workers;
@@ -487,7 +497,8 @@ bool measure(int systems) {
                    Bench::ms(window.filledMs), Bench::ms(sockets.ms) + " raw TLS sockets",
                    Bench::ratio(window.filledMs / sockets.ms), QStringLiteral("informative"),
                    window.complete && sockets.failed == 0);
-        Bench::row(QStringLiteral("1 · requests per system: console / one manager / sockets"),
+        Bench::row(QStringLiteral("1 · requests per system: console / one manager / sockets") +
+                       checksLeftOut,
                    perSystem(consoleRequests),
                    perSystem(managerRequests) + " / " + perSystem(socketRequests), QString(),
                    QStringLiteral("the same"),
@@ -498,7 +509,8 @@ bool measure(int systems) {
                    QStringLiteral("informative"), true);
     } else {
         Bench::row(QStringLiteral("1 · %1 systems: requests per system, console / one manager")
-                       .arg(Systems),
+                           .arg(Systems) +
+                       checksLeftOut,
                    perSystem(consoleRequests), perSystem(managerRequests), QString(),
                    QStringLiteral("the same"), consoleRequests == managerRequests);
         Bench::row(QStringLiteral("1 · %1 systems: window shown after the login").arg(Systems),
