@@ -5,6 +5,7 @@
 // and the export document show no German word of the console's own texts. Those words are taken
 // from translations/lockwarden_en.ts: every word of a German source text that no English
 // translation uses.
+#include "AdminTestSupport.h"
 #include "GuiDriver.h"
 
 #include "LockboxSim.h"
@@ -38,7 +39,6 @@
 #include <QSet>
 #include <QStatusBar>
 #include <QTableView>
-#include <QTcpServer>
 #include <QTextEdit>
 #include <QToolBox>
 #include <QToolButton>
@@ -231,17 +231,9 @@ void TestEnglish::initTestCase() {
                           "(951, 10), (951, 203)"));
 
     // A second, offline lock system for the offline texts and questions.
-    QTcpServer closed;
-    QVERIFY(closed.listen(QHostAddress::LocalHost));
-    const quint16 deadPort = closed.serverPort();
-    closed.close();
-
-    Configurations::instance().setTrustedCertificate("127.0.0.1", m_sim.tlsPort(),
-                                                     LockboxSim::certificateSha256().toHex());
-    QSettings &s = Configurations::instance().settings();
-    s.setValue("hostLength", 2);
-    s.setValue("hosts/host0", QStringLiteral("127.0.0.1:%1").arg(m_sim.tlsPort()));
-    s.setValue("hosts/host1", QStringLiteral("127.0.0.1:%1").arg(deadPort));
+    const QString dead = AdminTest::deadHost();
+    QVERIFY(!dead.isEmpty());
+    AdminTest::storeHosts({AdminTest::pinnedHost(m_sim, 0), dead});
 
     // The start-up login: its texts are read before it is answered.
     whenModal<loginForm>([this](loginForm *form) {
