@@ -109,7 +109,11 @@ bool LwTcpApi::runOnOwnThread(std::function<void()> fn) {
             handoff->wait.notify();
         },
         Qt::QueuedConnection);
-    handoff->wait.until(QDeadlineTimer(handoffLimitMs), [&] { return handoff->ran.load(); });
+    // The client's thread never waits on this one, so the hand-over ends quickly; this thread's
+    // events wait meanwhile, as they would for a call made on the client's own thread.
+    handoff->wait.until(
+        QDeadlineTimer(handoffLimitMs), [&] { return handoff->ran.load(); }, nullptr,
+        Wait::NoEvents);
     return handoff->ran.load() && !Wait::quitting();
 }
 
@@ -174,6 +178,8 @@ quint64 LwTcpApi::issue(int kind, const QueryItems &items) {
             // A new request: nothing of the one before may pass for its result.
             std::lock_guard locker(m_mutex);
             replaced = m_requestOpen ? m_requestId : 0;
+            if (replaced != 0)
+                noteEnded(replaced, false, LW_RC_NO_ANSWER);
             *id = ++m_requestId;
             m_requestOpen = true;
             m_requestAnswered = false;
@@ -210,11 +216,30 @@ void LwTcpApi::finishRequest(bool answered) {
         m_requestAnswered = answered;
         if (answered)
             rc = m_requestRc;
+        if (ended != 0)
+            noteEnded(ended, answered, rc);
     }
     m_progress.notify();
     emit requestFinished();
     if (ended != 0)
         emit requestEnded(ended, answered, rc);
+}
+
+void LwTcpApi::noteEnded(quint64 id, bool answered, int rc) {
+    m_ended[m_endedNext] = EndedRequest{id, answered, rc};
+    m_endedNext = (m_endedNext + 1) % m_ended.size();
+}
+
+bool LwTcpApi::endedRequest(quint64 request, bool *answered, int *rc) const {
+    std::lock_guard locker(m_mutex);
+    for (const EndedRequest &ended : m_ended) {
+        if (request != 0 && ended.id == request) {
+            *answered = ended.answered;
+            *rc = ended.rc;
+            return true;
+        }
+    }
+    return false;
 }
 
 void LwTcpApi::setRequestRc(int rc) {
@@ -301,6 +326,8 @@ quint64 LwTcpApi::resetConnection(const LwLoginData *newLogin) {
         std::lock_guard locker(m_mutex);
         m_untrustedCertificate = QSslCertificate();
         replaced = m_requestOpen ? m_requestId : 0;
+        if (replaced != 0)
+            noteEnded(replaced, false, LW_RC_NO_ANSWER);
         id = ++m_requestId;
         m_requestOpen = true;
         m_requestAnswered = false;
@@ -313,8 +340,30 @@ quint64 LwTcpApi::resetConnection(const LwLoginData *newLogin) {
     return id;
 }
 
+void LwTcpApi::setLogin(const LwLoginData &login) {
+    m_status.write([&](LwStatusValues &v) { v.login = login; });
+}
+
 LwLockStatus *LwTcpApi::startConnect(const LwLoginData &login) {
-    runOnOwnThread([this, login] { resetConnection(&login); });
+    if (onOwnThread()) {
+        resetConnection(&login);
+        return &m_status;
+    }
+    // The status shows the new login and a chain under way at once; the chain itself starts
+    // on the client's thread, before any request handed over after this.
+    m_status.write([&](LwStatusValues &v) {
+        v.login = login;
+        v.state = LW_STATE_OK;
+        v.versionOk = false;
+        v.ready = false;
+    });
+    QMetaObject::invokeMethod(
+        this,
+        [this, login] {
+            if (!Wait::quitting())
+                resetConnection(&login);
+        },
+        Qt::QueuedConnection);
     return &m_status;
 }
 

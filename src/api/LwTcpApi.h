@@ -17,6 +17,7 @@
 #include <QSslCertificate>
 #include <QUrl>
 
+#include <array>
 #include <atomic>
 #include <functional>
 #include <mutex>
@@ -25,10 +26,11 @@ class QNetworkReply;
 class QSslError;
 class QTimer;
 
-// The HTTP client of one lock system's network box. It lives on the thread that created it (the
-// GUI thread), where all of its network traffic happens. Blocking operations may be called from
-// that thread (the event loop keeps turning while they wait) or from a pool thread (the request
-// is posted to the client's thread and the caller waits on a condition variable).
+// The HTTP client of one lock system's network box. All of its network traffic happens on the
+// thread it lives on: the console's network thread (LwNetworkThread), or in tests the thread
+// that created it. Blocking operations may be called from any thread: the request is handed to
+// the client's thread, and the caller waits for the answer (on the GUI thread with its event
+// loop turning, on a pool thread on a condition variable).
 class LwTcpApi : public QObject {
     Q_OBJECT
 public:
@@ -55,7 +57,12 @@ public:
     };
 
     // --- request cycle -----------------------------------------------------------------------
+    // Starts a new connection chain with `login`, replacing whatever request is in flight. From
+    // another thread the status shows the login at once and the chain starts on the client's
+    // thread without this call waiting for it.
     LwLockStatus *startConnect(const LwLoginData &login);
+    // Shows `login` in the status before any chain has started; sends nothing.
+    void setLogin(const LwLoginData &login);
     LwLockStatus *reconnect();
     LwLockStatus *status() { return &m_status; }
 
@@ -75,6 +82,11 @@ public:
     int getLockTime();
     int shortAdmission(const LockMember &member);
     void retryRequest();
+
+    // Whether request `request` has ended, and how (as requestEnded told it). False while it is
+    // open, and once its outcome is no longer kept (the last few are). For a caller that starts
+    // listening to requestEnded after the request was sent.
+    bool endedRequest(quint64 request, bool *answered, int *rc) const;
 
     int pendingRequest() const;
     bool isIdle() const { return pendingRequest() == 0; }
@@ -215,6 +227,17 @@ private:
     LwMemberTable m_members;
     QList<int> m_controllerUserList;
     QSslCertificate m_untrustedCertificate;
+
+    // The outcomes of the requests that ended last (ring).
+    struct EndedRequest {
+        quint64 id = 0;
+        bool answered = false;
+        int rc = LW_RC_NO_ANSWER;
+    };
+    std::array<EndedRequest, 4> m_ended;
+    std::size_t m_endedNext = 0;
+    // Keeps the outcome of a request that ended; m_mutex held.
+    void noteEnded(quint64 id, bool answered, int rc);
 
     // Woken whenever a request ends or is replaced.
     Wait m_progress;

@@ -50,22 +50,36 @@ void AuditRecorder::recordPasswordChange(LockwardenConnection *connection, int c
         return;
     }
     LwTcpApi *api = connection->api();
-    // One answer per request: the connection ends itself when its request has ended.
-    auto connectionHolder = std::make_shared<QMetaObject::Connection>();
-    *connectionHolder = QObject::connect(
-        api, &LwTcpApi::requestEnded, api,
-        [connection, request, connectionHolder](quint64 ended, bool answered, int rc) {
-            if (ended != request)
-                return;
-            QObject::disconnect(*connectionHolder);
-            AuditEntry entry = onSystem(AuditAction::passwordChange, connection);
-            if (!answered || rc == LW_RC_NO_ANSWER)
-                entry.withOutcome(AuditAction::noAnswer);
-            else
-                entry
-                    .withOutcome(
-                        QString::fromLatin1(rc == 0 ? AuditAction::ok : AuditAction::rejected))
-                    .withCode(rc);
-            record(entry);
-        });
+    // One entry per request, from whichever tells its end first: the signal (delivered on the
+    // lock system's thread, and not at all once the system is gone), or the client's record of
+    // requests that ended before the listener was there (the client's thread runs on its own).
+    struct Listener {
+        QMetaObject::Connection connection;
+        bool recorded = false;
+    };
+    auto listener = std::make_shared<Listener>();
+    const auto recordOutcome = [connection, listener](bool answered, int rc) {
+        if (listener->recorded)
+            return;
+        listener->recorded = true;
+        QObject::disconnect(listener->connection);
+        AuditEntry entry = onSystem(AuditAction::passwordChange, connection);
+        if (!answered || rc == LW_RC_NO_ANSWER)
+            entry.withOutcome(AuditAction::noAnswer);
+        else
+            entry
+                .withOutcome(QString::fromLatin1(rc == 0 ? AuditAction::ok : AuditAction::rejected))
+                .withCode(rc);
+        record(entry);
+    };
+    listener->connection =
+        QObject::connect(api, &LwTcpApi::requestEnded, connection,
+                         [request, recordOutcome](quint64 ended, bool answered, int rc) {
+                             if (ended == request)
+                                 recordOutcome(answered, rc);
+                         });
+    bool answered = false;
+    int rc = LW_RC_NO_ANSWER;
+    if (api->endedRequest(request, &answered, &rc))
+        recordOutcome(answered, rc);
 }

@@ -96,16 +96,13 @@ theLwConnection *LockFleet::add(const QString &hostSpec) {
     theLwConnection *record = owned.get();
     m_records.push_back(std::move(owned));
     const LockwardenConnection *connection = record->connection;
-    // Replies come on this thread's event loop, after this: the listener is in place first.
+    // The listener is in place before the connection starts: from then on the network thread
+    // may set the flag at any moment.
     record->connection->status()->changed.setListener([changes = m_changes, connection] {
         std::lock_guard locker(changes->mutex);
         changes->connections.push_back(connection);
     });
-    // A change made before the listener was there is taken in as well.
-    if (record->connection->status()->changed.load()) {
-        std::lock_guard locker(m_changes->mutex);
-        m_changes->connections.push_back(connection);
-    }
+    record->connection->start();
     m_systems.append(record);
     m_byConnection.insert(connection, record);
     touch(record, steadyMs());

@@ -1,5 +1,6 @@
 #include "LockwardenConnection.h"
 
+#include "api/LwNetworkThread.h"
 #include "api/LwTcpApi.h"
 
 LockwardenConnection::LockwardenConnection(const QString &hostSpec, qint64 userNumber,
@@ -8,11 +9,19 @@ LockwardenConnection::LockwardenConnection(const QString &hostSpec, qint64 userN
     login.userNumber = userNumber;
     login.password = password;
     m_api = new LwTcpApi();
-    m_status = m_api->startConnect(login);
+    m_api->setLogin(login);
+    m_status = m_api->status();
+    LwNetworkThread::adopt(m_api);
 }
 
 LockwardenConnection::~LockwardenConnection() {
-    delete m_api;
+    // Nothing outside the client refers to it any more: replies still arriving meanwhile go
+    // with it.
+    LwNetworkThread::dispose(m_api);
+}
+
+void LockwardenConnection::start() {
+    m_api->startConnect(m_status->login());
 }
 
 LwLoginData LockwardenConnection::parseHostSpec(const QString &hostSpec) {

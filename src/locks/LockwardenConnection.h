@@ -15,9 +15,9 @@ class LwTcpApi;
 class LwLockStatus;
 
 // One lock system the console manages: its API client and a cache of the lock's member list.
-// Created on the GUI thread (the client's network traffic happens there). The member cache is
-// read and filled from polling workers as well, so it is a value under a per-connection lock
-// that is never held across the network read.
+// Created on the GUI thread; the client lives on the network thread (LwNetworkThread). The member
+// cache is read and filled from polling workers as well, so it is a value under a per-connection
+// lock that is never held across the network read.
 class LockwardenConnection : public QObject {
     Q_OBJECT
 public:
@@ -30,6 +30,9 @@ public:
 
     // Whether `value` is in the rights list of lock 1, 2 or 3, or of any lock for lock 0.
     static bool hasRight(const LockMember &member, int value, int lock);
+
+    // Starts the client's first connection chain. Listeners of the status are set before.
+    void start();
 
     LwLockStatus *status() const { return m_status; }
     LwTcpApi *api() const { return m_api; }

@@ -67,7 +67,7 @@ Wait::Result Wait::until(QDeadlineTimer deadline, const std::function<bool()> &d
         return waitBlocking(deadline, done, false);
     if (quitting())
         return Quitting;
-    if (eventLoopThread())
+    if (mode != NoEvents && eventLoopThread())
         return waitOnEvents(deadline, done, context, mode);
     return waitBlocking(deadline, done, true);
 }

@@ -29,6 +29,10 @@ public:
         // No event processing, and quitting does not end the wait: for waiting, after the main
         // loop has ended, on work that ends because the application quits.
         Shutdown = 2,
+        // No event processing; quitting ends the wait: for a short hand-over to a thread that
+        // never waits on this one, where turning this thread's event loop would let other work
+        // run in the middle of the caller's.
+        NoEvents = 3,
     };
 
     Wait();
