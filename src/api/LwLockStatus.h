@@ -28,8 +28,9 @@ struct LwStatusValues {
     QString session;
 };
 
-// The status block of one lock system. Written by its API client (under the block's lock); read from any thread through values() or the single-field getters, which
-// never see a half-written text. `changed` and `updating` are atomics shared with the poller.
+// The status block of one lock system. Written by its API client (under the block's lock); read
+// from any thread through values() or the single-field getters, which never see a half-written
+// text. `changed` and `updating` are atomics shared with the poller.
 class LwLockStatus {
 public:
     LwStatusValues values() const {
