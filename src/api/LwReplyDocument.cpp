@@ -1,5 +1,8 @@
 #include "LwReplyDocument.h"
 
+#include "LwXmlText.h"
+
+#include <QStringDecoder>
 #include <QXmlStreamReader>
 
 #include <limits>
@@ -29,43 +32,71 @@ public:
         }
     }
 
-    // An ASCII name: a letter or '_', then letters, digits, '_', '-', '.'. Names beginning with
-    // "xml" (reserved) and names with ':' (namespaces) are left to the XML reader.
+    // A name as LwXmlText::nameEnd reads it; empty when there is none.
     QByteArrayView name() {
         const char *from = m_at;
-        auto letter = [](char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); };
-        if (m_at == m_end || !(letter(*m_at) || *m_at == '_')) {
-            return {};
-        }
-        ++m_at;
-        while (m_at != m_end && (letter(*m_at) || (*m_at >= '0' && *m_at <= '9') || *m_at == '_' ||
-                                 *m_at == '-' || *m_at == '.')) {
-            ++m_at;
-        }
-        const QByteArrayView result(from, m_at - from);
-        if (result.size() >= 3 && qstrnicmp(from, 3, "xml", 3) == 0) {
-            return {};
-        }
-        return result;
+        m_at = LwXmlText::nameEnd(m_at, m_end);
+        return QByteArrayView(from, m_at - from);
     }
 
-    // Character data up to the next '<': printable ASCII, tab and line feed only, without
-    // references ('&'), without ']' (which could end a "]]>") and without carriage returns
-    // (which the XML reader folds into line feeds).
-    bool text(QByteArrayView *out) {
+    // Character data up to the next '<', decoded into `out`: printable ASCII, tab and line feed,
+    // the predefined references and UTF-8 encoded characters. Refused: character references,
+    // ']' (which could end a "]]>"), carriage returns (which the XML reader folds into line
+    // feeds), other control characters, DEL, and bytes that are not valid UTF-8.
+    bool text(QString *out) {
         const char *from = m_at;
+        bool plainAscii = true;
         while (m_at != m_end && *m_at != '<') {
             const uchar c = static_cast<uchar>(*m_at);
-            if ((c < 0x20 && c != '\t' && c != '\n') || c >= 0x7f || c == '&' || c == ']') {
+            if ((c < 0x20 && c != '\t' && c != '\n') || c == 0x7f || c == ']')
                 return false;
-            }
+            plainAscii = plainAscii && c < 0x80 && c != '&';
             ++m_at;
         }
-        *out = QByteArrayView(from, m_at - from);
-        return m_at != m_end;
+        if (m_at == m_end)
+            return false;
+        const QByteArrayView text(from, m_at - from);
+        if (plainAscii) {
+            *out = QString::fromLatin1(text);
+            return true;
+        }
+        return decode(text, out);
     }
 
 private:
+    static bool decode(QByteArrayView text, QString *out) {
+        QByteArray bytes;
+        bytes.reserve(text.size());
+        const char *at = text.data();
+        const char *end = at + text.size();
+        while (at != end) {
+            if (*at != '&') {
+                bytes.append(*at++);
+                continue;
+            }
+            std::ptrdiff_t length = 0;
+            const char character = LwXmlText::reference(at, end, &length);
+            if (character == 0)
+                return false;
+            bytes.append(character);
+            at += length;
+        }
+        // A byte order mark inside the text is a character like any other.
+        QStringDecoder utf8(QStringConverter::Utf8, QStringConverter::Flag::Stateless |
+                                                        QStringConverter::Flag::ConvertInitialBom);
+        QString decoded = utf8.decode(bytes);
+        if (utf8.hasError())
+            return false;
+        // Characters XML does not allow, and a replacement character that could stand for a
+        // decoding error, are left to the XML reader.
+        for (const QChar ch : std::as_const(decoded)) {
+            if (ch.unicode() >= 0xfffd)
+                return false;
+        }
+        *out = std::move(decoded);
+        return true;
+    }
+
     const char *m_at;
     const char *m_end;
 };
@@ -113,13 +144,13 @@ bool LwReplyDocument::scanPlain(const QByteArray &body) {
             return false; // text directly in the root
         }
         const QByteArrayView tag = scan.name();
-        QByteArrayView text;
+        QString text;
         if (tag.isEmpty() || !scan.skip(">") || !scan.text(&text) || !scan.skip("</") ||
             scan.name() != tag || !scan.skip(">")) {
             return false;
         }
         if (apiRoot) {
-            values.append({QString::fromLatin1(tag), QString::fromLatin1(text)});
+            values.append({QString::fromLatin1(tag), std::move(text)});
         }
     }
     scan.skipSpace();

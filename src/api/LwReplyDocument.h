@@ -9,9 +9,9 @@
 // child element per value. Parsed from the raw body; no network involved.
 //
 // Nearly every reply has the plain form the box writes (an optional standard XML declaration, the
-// root, and child elements holding printable ASCII text without references); such a body is read
-// by a direct scan. Any other body, and anything unusual about it, goes to the general XML reader,
-// which gives the same result for the plain form.
+// root, and child elements holding text: printable ASCII, UTF-8 characters and the predefined
+// references); such a body is read by a direct scan. Any other body, and anything unusual about it,
+// goes to the general XML reader, which gives the same result for the plain form.
 class LwReplyDocument {
 public:
     using Values = QList<QPair<QString, QString>>; // tag, text; in document order

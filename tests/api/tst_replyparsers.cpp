@@ -123,6 +123,23 @@ private slots:
         QTest::newRow("second root") << plain + "<apInterface/>";
         QTest::newRow("garbage after root") << plain + "x";
         QTest::newRow("empty") << QByteArray();
+        QTest::newRow("row page as the box writes it") << reply(
+            "<rc>0</rc><data>&lt;row&gt;&lt;c&gt;1&lt;/c&gt;&lt;c&gt;M\xc3\xbcller &amp;amp; "
+            "S\xc3\xb6hne&lt;/c&gt;&lt;c&gt;O'Brien&lt;/c&gt;&lt;c&gt;&lt;/c&gt;&lt;/row&gt;"
+            "</data><finished>0</finished>");
+        QTest::newRow("all predefined references")
+            << reply("<data>&lt;&gt;&amp;&quot;&apos;</data>");
+        QTest::newRow("character reference") << reply("<data>&#65;&#x42;</data>");
+        QTest::newRow("lone ampersand") << reply("<data>a & b</data>");
+        QTest::newRow("reference cut off") << reply("<data>a&amp</data>");
+        QTest::newRow("byte order mark in text") << reply("<data>\xef\xbb\xbfx</data>");
+        QTest::newRow("U+FFFE") << reply("<data>\xef\xbf\xbe</data>");
+        QTest::newRow("replacement character") << reply("<data>\xef\xbf\xbd</data>");
+        QTest::newRow("overlong UTF-8") << reply("<data>\xc0\xaf</data>");
+        QTest::newRow("surrogate as UTF-8") << reply("<data>\xed\xa0\x80</data>");
+        QTest::newRow("four-byte character") << reply("<data>\xf0\x9f\x94\x92</data>");
+        QTest::newRow("UTF-8 cut off before the end tag") << reply("<data>\xc3</data>");
+        QTest::newRow("C1 control character") << reply("<data>\xc2\x85</data>");
     }
     void scanMatchesXmlReader() {
         QFETCH(QByteArray, body);
@@ -191,6 +208,65 @@ private slots:
         QFETCH(QString, fragment);
         QFETCH(QList<QStringList>, rows);
         QCOMPARE(LwRowDecoder::decode(fragment), rows);
+    }
+
+    // The direct scan of plain row fragments must give exactly the XML reader's rows: near misses
+    // of the plain form, and every single-character change of a real page's fragment.
+    void rowScanMatchesXmlReader_data() {
+        QTest::addColumn<QString>("fragment");
+        const QString page = QString::fromUtf8(
+            "<row><c>1</c><c>M\u00fcller &amp; S\u00f6hne</c><c>O'Brien</c><c></c></row>"
+            "<row><c>2</c><c>&lt;Gast&gt;</c><c>&quot;x&quot; &apos;y&apos;</c><c>3</c></row>");
+        QTest::newRow("page as the box writes it") << page;
+        QTest::newRow("whitespace between elements") << "\n <row>\t<c>1</c>\n</row> \n";
+        QTest::newRow("carriage return between elements") << "<row>\r\n<c>1</c></row>";
+        QTest::newRow("carriage return in text") << "<row><c>a\r\nb</c></row>";
+        QTest::newRow("empty column element") << "<row><c/><c>1</c></row>";
+        QTest::newRow("empty row element") << "<row/><row><c>1</c></row>";
+        QTest::newRow("attribute") << "<row id=\"1\"><c>1</c></row>";
+        QTest::newRow("nested column") << "<row><c><b>1</b>2</c></row>";
+        QTest::newRow("text in a row") << "<row>x<c>1</c></row>";
+        QTest::newRow("text between rows") << "<row><c>1</c></row>x";
+        QTest::newRow("comment") << "<row><!-- c --><c>1</c></row>";
+        QTest::newRow("CDATA") << "<row><c><![CDATA[a<b]]></c></row>";
+        QTest::newRow("character reference") << "<row><c>&#65;</c></row>";
+        QTest::newRow("unknown entity") << "<row><c>&nbsp;</c></row>";
+        QTest::newRow("lone ampersand") << "<row><c>a & b</c></row>";
+        QTest::newRow("mismatched end tag") << "<row><c>1</C></row>";
+        QTest::newRow("unclosed row") << "<row><c>1</c>";
+        QTest::newRow("stray end tag") << "</data><row><c>1</c></row>";
+        QTest::newRow("control character") << QString::fromUtf8("<row><c>a\x01"
+                                                                "b</c></row>");
+        QTest::newRow("U+FFFE") << QStringLiteral("<row><c>") + QChar(0xfffe) +
+                                       QStringLiteral("</c></row>");
+        QTest::newRow("lone surrogate")
+            << QStringLiteral("<row><c>a") + QChar(0xd800) + QStringLiteral("b</c></row>");
+        QTest::newRow("paired surrogates")
+            << QString::fromUtf8("<row><c>\xf0\x9f\x94\x92</c></row>");
+        QTest::newRow("empty") << QString();
+    }
+    void rowScanMatchesXmlReader() {
+        QFETCH(QString, fragment);
+        auto same = [](const QString &f) {
+            bool scannedOk = false;
+            bool readOk = false;
+            const QList<QStringList> scanned = LwRowDecoder::decode(f, &scannedOk);
+            const QList<QStringList> read = LwRowDecoder::readByXmlReader(f, &readOk);
+            return scannedOk == readOk && scanned == read;
+        };
+        QVERIFY(same(fragment));
+        const QString swaps =
+            QStringLiteral("<>/&]?!=\"' \r\n\t\x7fx:-.0;") + QChar(0xfc) + QChar(0xd800) + QChar(0);
+        for (qsizetype i = 0; i < fragment.size(); ++i) {
+            for (QChar c : swaps) {
+                QString changed = fragment;
+                changed[i] = c;
+                QVERIFY2(same(changed), qPrintable(changed));
+            }
+            QVERIFY2(same(QString(fragment).remove(i, 1)), QByteArray::number(i).constData());
+            QVERIFY2(same(QString(fragment).insert(i, fragment[i])),
+                     QByteArray::number(i).constData());
+        }
     }
 
     void apiVersion_data() {
