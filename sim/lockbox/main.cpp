@@ -6,6 +6,11 @@
 #include <cstdio>
 
 int main(int argc, char *argv[]) {
+    // One process serves up to thousands of boxes, each with a listening socket and kept-alive
+    // connections. Qt's own event dispatcher polls them all in one array; GLib's keeps a list of
+    // poll records that every socket notifier switched on or off walks, and answered a few
+    // requests at a time about 10 % slower with 600 sockets.
+    qputenv("QT_NO_GLIB", "1");
     QCoreApplication app(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("lockbox-sim"));
 
