@@ -1,17 +1,31 @@
 #include "LockboxServer.h"
 
-#include "BoxListener.h"
-#include "HttpConnection.h"
-#include "LockboxBox.h"
+#include "LockboxShard.h"
 
 #include <QFile>
+#include <QSemaphore>
 #include <QSslCertificate>
 #include <QSslKey>
+#include <QThread>
 
-LockboxServer::LockboxServer(const SimOptions &options, QObject *parent)
-    : QObject(parent), options_(options) {}
+#include <algorithm>
 
-LockboxServer::~LockboxServer() = default;
+LockboxServer::LockboxServer(const SimOptions &options) : options_(options) {}
+
+LockboxServer::~LockboxServer() {
+    for (size_t i = 0; i < shards_.size(); ++i) {
+        LockboxShard *shard = shards_[i];
+        if (i < threads_.size())
+            QMetaObject::invokeMethod(
+                shard, [shard] { delete shard; }, Qt::BlockingQueuedConnection);
+        else
+            delete shard;
+    }
+    for (const std::unique_ptr<QThread> &thread : threads_) {
+        thread->quit();
+        thread->wait();
+    }
+}
 
 bool LockboxServer::loadTls(QString *error) {
     const QList<QSslCertificate> chain = QSslCertificate::fromPath(options_.certFile);
@@ -42,54 +56,55 @@ bool LockboxServer::loadTls(QString *error) {
 bool LockboxServer::start(QString *error) {
     if (options_.tls && !loadTls(error))
         return false;
-    for (int i = 0; i < options_.boxes; ++i) {
-        auto box = std::make_unique<LockboxBox>(options_.boxSettings(i));
-        box->setFault(options_.fault);
-        if (!box->open(error)) {
-            *error = QStringLiteral("box %1: %2").arg(i).arg(*error);
-            return false;
-        }
-        boxes_.push_back(std::move(box));
+    return startShards(error);
+}
 
-        for (const bool tls : {false, true}) {
-            if (tls ? !options_.tls : !options_.http)
-                continue;
-            const int port = SimOptions::portFor(tls ? options_.tlsPorts : options_.ports, i);
-            if (port < 0 || port > 65535) {
-                *error = QStringLiteral("box %1: port %2 out of range").arg(i).arg(port);
-                return false;
-            }
-            auto *listener = new BoxListener(i, tls, tls_, this);
-            connect(listener, &BoxListener::socketAccepted, this, &LockboxServer::accept);
-            if (!listener->listen(options_.listen, static_cast<quint16>(port))) {
-                *error = QStringLiteral("box %1: cannot listen on %2:%3: %4")
-                             .arg(i)
-                             .arg(options_.listen.toString())
-                             .arg(port)
-                             .arg(listener->errorString());
-                return false;
-            }
-            (tls ? https_ : http_).push_back(listener);
+bool LockboxServer::startShards(QString *error) {
+    const int shardCount = std::clamp(options_.boxes / boxesPerShard, 1, maxShards);
+    for (int k = 0; k < shardCount; ++k) {
+        const int first = options_.boxes * k / shardCount;
+        const int next = options_.boxes * (k + 1) / shardCount;
+        shards_.push_back(new LockboxShard(options_, tls_, first, next - first));
+    }
+    if (shardCount == 1)
+        return shards_.front()->start(error);
+
+    // The shards open their databases and listen at the same time, each on its thread.
+    QSemaphore started;
+    std::vector<QString> errors(shards_.size());
+    std::vector<char> ok(shards_.size(), 0);
+    for (size_t k = 0; k < shards_.size(); ++k) {
+        auto thread = std::make_unique<QThread>();
+        thread->setObjectName(QStringLiteral("box shard %1").arg(k));
+        thread->start();
+        shards_[k]->moveToThread(thread.get());
+        threads_.push_back(std::move(thread));
+        LockboxShard *shard = shards_[k];
+        QMetaObject::invokeMethod(
+            shard,
+            [shard, &started, &errors, &ok, k] {
+                ok[k] = shard->start(&errors[k]) ? 1 : 0;
+                started.release();
+            },
+            Qt::QueuedConnection);
+    }
+    constexpr int startLimitMs = 10 * 60 * 1000;
+    if (!started.tryAcquire(int(shards_.size()), startLimitMs)) {
+        *error = QStringLiteral("the boxes did not start within %1 s").arg(startLimitMs / 1000);
+        return false;
+    }
+    for (size_t k = 0; k < shards_.size(); ++k) {
+        if (!ok[k]) {
+            *error = errors[k];
+            return false;
         }
     }
     return true;
 }
 
-void LockboxServer::accept(QTcpSocket *socket, int boxIndex) {
-    new HttpConnection(socket, boxes_[static_cast<size_t>(boxIndex)].get(), this);
-}
-
 QStringList LockboxServer::describe() const {
     QStringList lines;
-    const QString host = options_.listen.toString();
-    for (size_t i = 0; i < boxes_.size(); ++i) {
-        QString line = QStringLiteral("box %1").arg(i);
-        if (options_.http)
-            line += QStringLiteral(" http=%1:%2").arg(host).arg(http_[i]->serverPort());
-        if (options_.tls)
-            line += QStringLiteral(" https=%1:%2").arg(host).arg(https_[i]->serverPort());
-        line += QStringLiteral(" db=%1").arg(boxes_[i]->settings().dbPath);
-        lines.append(line);
-    }
+    for (const LockboxShard *shard : shards_)
+        lines += shard->description();
     return lines;
 }

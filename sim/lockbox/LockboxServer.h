@@ -2,23 +2,29 @@
 
 #include "SimOptions.h"
 
-#include <QObject>
 #include <QSslConfiguration>
 #include <QStringList>
+
 #include <memory>
 #include <vector>
 
-class BoxListener;
-class LockboxBox;
-class QTcpSocket;
+class LockboxShard;
+class QThread;
 
-// All boxes of one lockbox-sim process, each on its own plain and/or TLS port, served from one
-// thread by the event loop.
-class LockboxServer : public QObject {
-    Q_OBJECT
+// All boxes of one lockbox-sim process. Fewer than 2 × boxesPerShard boxes are served by the main
+// thread's event loop; more are split into shards of about boxesPerShard, each on a thread of its
+// own, so that a turn of a loop polls a few hundred sockets, not thousands. Polling 4,000 sockets
+// per turn took a third of the stand-in's time when few requests were in flight (real boxes
+// answer each on their own).
+class LockboxServer {
 public:
-    explicit LockboxServer(const SimOptions &options, QObject *parent = nullptr);
-    ~LockboxServer() override;
+    explicit LockboxServer(const SimOptions &options);
+    ~LockboxServer();
+    LockboxServer(const LockboxServer &) = delete;
+    LockboxServer &operator=(const LockboxServer &) = delete;
+
+    static constexpr int boxesPerShard = 250;
+    static constexpr int maxShards = 8;
 
     // Opens every box's database and starts listening. Returns false with a message.
     bool start(QString *error);
@@ -26,12 +32,13 @@ public:
     QStringList describe() const;
 
 private:
-    void accept(QTcpSocket *socket, int boxIndex);
     bool loadTls(QString *error);
+    bool startShards(QString *error);
 
     SimOptions options_;
-    std::vector<std::unique_ptr<LockboxBox>> boxes_;
-    std::vector<BoxListener *> http_;
-    std::vector<BoxListener *> https_;
     QSslConfiguration tls_;
+    // Each shard lives on the thread of the same index, or on the main thread when there is one
+    // shard; it is deleted on its thread.
+    std::vector<LockboxShard *> shards_;
+    std::vector<std::unique_ptr<QThread>> threads_;
 };

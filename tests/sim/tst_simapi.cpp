@@ -49,6 +49,7 @@ private slots:
     void controllerCommands();
     void remoteRelease_data();
     void remoteRelease();
+    void boxesOnSeveralThreads();
 
 private:
     void logIn(SimTestClient &client);
@@ -435,6 +436,39 @@ void TestSimApi::remoteRelease() {
     QCOMPARE(last[0][0].toString(), lockUser);
     QCOMPARE(last[0][1].toString(), stamp);
     QCOMPARE(last[0][2].toInt(), rc);
+}
+
+// A large stand-in serves its boxes from several threads: every box still answers on its own
+// port with its own database, and the process lists the boxes in order.
+void TestSimApi::boxesOnSeveralThreads() {
+    LockboxSim many;
+    const int boxes = 2 * 250 + 1; // two shards
+    LockboxSim::Options options;
+    options.transport = LockboxSim::Http;
+    options.boxes = boxes;
+    options.arguments = {"--members", "2"};
+    QVERIFY2(many.start(options), qPrintable(many.errorString()));
+    QCOMPARE(many.boxes(), boxes);
+    for (const int box : {0, 249, 250, boxes - 1}) {
+        SimTestClient client(false, many.httpPort(box));
+        logIn(client);
+        QCOMPARE(client.api({{"cmd", "9"}}).value("serverName"),
+                 box == 0 ? QStringLiteral("Tresorraum")
+                          : QStringLiteral("Tresorraum-%1").arg(box));
+        const QString marker = QStringLiteral("Box %1").arg(box);
+        QCOMPARE(
+            client
+                .api({{"cmd", "8"},
+                      {"dbcmd", "3"},
+                      {"query", "UPDATE MEMBERS SET LASTNAME = '" + marker + "' WHERE ID = 1"}})
+                .value("rc"),
+            QStringLiteral("0"));
+        QCOMPARE(many.query(box, "SELECT LASTNAME FROM MEMBERS WHERE ID = 1")
+                     .value(0)
+                     .value(0)
+                     .toString(),
+                 marker);
+    }
 }
 
 QTEST_GUILESS_MAIN(TestSimApi)
