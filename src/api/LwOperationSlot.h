@@ -15,8 +15,8 @@ class LwOperationSlot {
 public:
     enum Result : int { Taken = 0, Busy = 1, Quitting = 2 };
 
-    // Takes the slot, waiting for another thread's operation until `deadline` (with the event
-    // loop turning on the GUI thread: that operation's requests are sent from there).
+    // Takes the slot, waiting for another thread's operation until `deadline` (on the GUI
+    // thread with the event loop turning, so the window stays live).
     Result acquire(QDeadlineTimer deadline);
     // Gives up one level.
     void release();
