@@ -11,33 +11,10 @@ namespace {
 
 // A cursor over the body for the direct scan. Every check that fails sends the body to the XML
 // reader, so the scan only needs to recognise the plain form, never to report errors.
-class PlainScan {
+class PlainScan : public LwXmlText::Cursor<char> {
 public:
     explicit PlainScan(const QByteArray &body)
-        : m_at(body.constData()), m_end(body.constData() + body.size()) {}
-
-    bool atEnd() const { return m_at == m_end; }
-
-    bool skip(QByteArrayView text) {
-        if (m_end - m_at < text.size() || QByteArrayView(m_at, text.size()) != text) {
-            return false;
-        }
-        m_at += text.size();
-        return true;
-    }
-
-    void skipSpace() {
-        while (m_at != m_end && (*m_at == ' ' || *m_at == '\n' || *m_at == '\t' || *m_at == '\r')) {
-            ++m_at;
-        }
-    }
-
-    // A name as LwXmlText::nameEnd reads it; empty when there is none.
-    QByteArrayView name() {
-        const char *from = m_at;
-        m_at = LwXmlText::nameEnd(m_at, m_end);
-        return QByteArrayView(from, m_at - from);
-    }
+        : Cursor(body.constData(), body.constData() + body.size()) {}
 
     // Character data up to the next '<', decoded into `out`: printable ASCII, tab and line feed,
     // the predefined references and UTF-8 encoded characters. Refused: character references,
@@ -96,9 +73,6 @@ private:
         *out = std::move(decoded);
         return true;
     }
-
-    const char *m_at;
-    const char *m_end;
 };
 
 } // namespace
@@ -126,8 +100,8 @@ bool LwReplyDocument::scanPlain(const QByteArray &body) {
     if (!scan.skip("<")) {
         return false;
     }
-    const QByteArrayView root = scan.name();
-    if (root.isEmpty() || !scan.skip(">")) {
+    const std::string_view root = scan.name();
+    if (root.empty() || !scan.skip(">")) {
         return false;
     }
     const bool apiRoot = root == "apInterface";
@@ -143,14 +117,15 @@ bool LwReplyDocument::scanPlain(const QByteArray &body) {
         if (!scan.skip("<")) {
             return false; // text directly in the root
         }
-        const QByteArrayView tag = scan.name();
+        const std::string_view tag = scan.name();
         QString text;
-        if (tag.isEmpty() || !scan.skip(">") || !scan.text(&text) || !scan.skip("</") ||
+        if (tag.empty() || !scan.skip(">") || !scan.text(&text) || !scan.skip("</") ||
             scan.name() != tag || !scan.skip(">")) {
             return false;
         }
         if (apiRoot) {
-            values.append({QString::fromLatin1(tag), std::move(text)});
+            values.append(
+                {QString::fromLatin1(tag.data(), qsizetype(tag.size())), std::move(text)});
         }
     }
     scan.skipSpace();

@@ -4,24 +4,22 @@
 
 #include <QXmlStreamReader>
 
-#include <string_view>
-
 namespace {
 
 // A cursor over the fragment for the direct scan; see LwReplyDocument's scan of the reply.
-class PlainRows {
+class PlainRows : public LwXmlText::Cursor<char16_t> {
 public:
     explicit PlainRows(const QString &fragment)
-        : m_at(reinterpret_cast<const char16_t *>(fragment.constData())),
-          m_end(m_at + fragment.size()) {}
+        : Cursor(reinterpret_cast<const char16_t *>(fragment.constData()),
+                 reinterpret_cast<const char16_t *>(fragment.constData()) + fragment.size()) {}
 
     // Reads every row; false (and `rows` unusable) when the fragment is not of the plain form.
     bool read(QList<QStringList> *rows) {
         for (;;) {
             skipSpace();
-            if (m_at == m_end)
+            if (atEnd())
                 return true;
-            QStringView row;
+            View row;
             if (!startTag(&row))
                 return false;
             QStringList columns;
@@ -32,7 +30,7 @@ public:
                         return false;
                     break;
                 }
-                QStringView column;
+                View column;
                 QString text;
                 if (!startTag(&column) || !readText(&text) || !skip(u"</") || name() != column ||
                     !skip(u">"))
@@ -44,30 +42,11 @@ public:
     }
 
 private:
-    bool skip(std::u16string_view text) {
-        if (m_end - m_at < std::ptrdiff_t(text.size()) ||
-            std::u16string_view(m_at, text.size()) != text)
-            return false;
-        m_at += text.size();
-        return true;
-    }
-
-    void skipSpace() {
-        while (m_at != m_end && (*m_at == u' ' || *m_at == u'\n' || *m_at == u'\t'))
-            ++m_at;
-    }
-
-    QStringView name() {
-        const char16_t *from = m_at;
-        m_at = LwXmlText::nameEnd(m_at, m_end);
-        return QStringView(from, m_at - from);
-    }
-
-    bool startTag(QStringView *tag) {
+    bool startTag(View *tag) {
         if (!skip(u"<"))
             return false;
         *tag = name();
-        return !tag->isEmpty() && skip(u">");
+        return !tag->empty() && skip(u">");
     }
 
     // Text up to the next '<' with the predefined references decoded. Refused as in the reply's
@@ -106,9 +85,6 @@ private:
         }
         return true;
     }
-
-    const char16_t *m_at;
-    const char16_t *m_end;
 };
 
 } // namespace

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstddef>
+#include <string_view>
 
 // What the direct scans of plain XML (LwReplyDocument on the reply's bytes, LwRowDecoder on the
 // row fragment's characters) accept as a name and as a reference. Everything else sends the
@@ -43,5 +44,41 @@ template <typename Char> char reference(const Char *at, const Char *end, std::pt
     }
     return 0;
 }
+
+// A cursor over a body or fragment for a direct scan: the steps both scans share. A scan builds
+// its text reading on top (m_at, m_end).
+template <typename Char> class Cursor {
+public:
+    using View = std::basic_string_view<Char>;
+
+    Cursor(const Char *at, const Char *end) : m_at(at), m_end(end) {}
+
+    bool atEnd() const { return m_at == m_end; }
+
+    // Steps over `text` when it comes next.
+    bool skip(View text) {
+        if (m_end - m_at < std::ptrdiff_t(text.size()) || View(m_at, text.size()) != text)
+            return false;
+        m_at += text.size();
+        return true;
+    }
+
+    // Whitespace between elements (the XML reader reports it as text that no scan keeps).
+    void skipSpace() {
+        while (m_at != m_end && (*m_at == ' ' || *m_at == '\n' || *m_at == '\t' || *m_at == '\r'))
+            ++m_at;
+    }
+
+    // A name as nameEnd() reads it; empty when there is none.
+    View name() {
+        const Char *from = m_at;
+        m_at = nameEnd(m_at, m_end);
+        return View(from, std::size_t(m_at - from));
+    }
+
+protected:
+    const Char *m_at;
+    const Char *m_end;
+};
 
 } // namespace LwXmlText
