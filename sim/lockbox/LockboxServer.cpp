@@ -9,6 +9,8 @@
 #include <QThread>
 
 #include <algorithm>
+#include <memory>
+#include <mutex>
 
 LockboxServer::LockboxServer(const SimOptions &options) : options_(options) {}
 
@@ -69,10 +71,14 @@ bool LockboxServer::startShards(QString *error) {
     if (shardCount == 1)
         return shards_.front()->start(error);
 
-    // The shards open their databases and listen at the same time, each on its thread.
-    QSemaphore started;
-    std::vector<QString> errors(shards_.size());
-    std::vector<char> ok(shards_.size(), 0);
+    // The shards open their databases and listen at the same time, each on its thread. What
+    // they report is shared with them: a shard still starting outlives a give-up here.
+    struct Started {
+        QSemaphore done;
+        std::mutex mutex;
+        QStringList errors;
+    };
+    const auto started = std::make_shared<Started>();
     for (size_t k = 0; k < shards_.size(); ++k) {
         auto thread = std::make_unique<QThread>();
         thread->setObjectName(QStringLiteral("box shard %1").arg(k));
@@ -82,22 +88,25 @@ bool LockboxServer::startShards(QString *error) {
         LockboxShard *shard = shards_[k];
         QMetaObject::invokeMethod(
             shard,
-            [shard, &started, &errors, &ok, k] {
-                ok[k] = shard->start(&errors[k]) ? 1 : 0;
-                started.release();
+            [shard, started] {
+                QString shardError;
+                if (!shard->start(&shardError)) {
+                    std::lock_guard locker(started->mutex);
+                    started->errors.append(shardError);
+                }
+                started->done.release();
             },
             Qt::QueuedConnection);
     }
     constexpr int startLimitMs = 10 * 60 * 1000;
-    if (!started.tryAcquire(int(shards_.size()), startLimitMs)) {
+    if (!started->done.tryAcquire(int(shards_.size()), startLimitMs)) {
         *error = QStringLiteral("the boxes did not start within %1 s").arg(startLimitMs / 1000);
         return false;
     }
-    for (size_t k = 0; k < shards_.size(); ++k) {
-        if (!ok[k]) {
-            *error = errors[k];
-            return false;
-        }
+    std::lock_guard locker(started->mutex);
+    if (!started->errors.isEmpty()) {
+        *error = started->errors.first();
+        return false;
     }
     return true;
 }
