@@ -310,14 +310,7 @@ int LwTcpApi::waitForReply(int seconds) {
 quint64 LwTcpApi::resetConnection(const LwLoginData *newLogin) {
     m_started = true;
     m_watchdogTicks = 0;
-    m_status.write([&](LwStatusValues &v) {
-        if (newLogin) {
-            v.login = *newLogin;
-        }
-        v.state = LW_STATE_OK;
-        v.versionOk = false;
-        v.ready = false;
-    });
+    showChainStarting(newLogin);
     m_status.m_owner.store(this);
     quint64 id;
     quint64 replaced = 0;
@@ -340,6 +333,16 @@ quint64 LwTcpApi::resetConnection(const LwLoginData *newLogin) {
     return id;
 }
 
+void LwTcpApi::showChainStarting(const LwLoginData *newLogin) {
+    m_status.write([&](LwStatusValues &v) {
+        if (newLogin)
+            v.login = *newLogin;
+        v.state = LW_STATE_OK;
+        v.versionOk = false;
+        v.ready = false;
+    });
+}
+
 void LwTcpApi::setLogin(const LwLoginData &login) {
     m_status.write([&](LwStatusValues &v) { v.login = login; });
 }
@@ -351,12 +354,7 @@ LwLockStatus *LwTcpApi::startConnect(const LwLoginData &login) {
     }
     // The status shows the new login and a chain under way at once; the chain itself starts
     // on the client's thread, before any request handed over after this.
-    m_status.write([&](LwStatusValues &v) {
-        v.login = login;
-        v.state = LW_STATE_OK;
-        v.versionOk = false;
-        v.ready = false;
-    });
+    showChainStarting(&login);
     QMetaObject::invokeMethod(
         this,
         [this, login] {

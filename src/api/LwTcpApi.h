@@ -173,6 +173,8 @@ private:
     void sendStep(int kind, const QueryItems &items);
     void sendNow(const QueryItems &items);
     quint64 resetConnection(const LwLoginData *newLogin);
+    // The status of a chain under way (with `newLogin` when not null). Any thread.
+    void showChainStarting(const LwLoginData *newLogin);
     // Ends the request in flight: answered by the box, or not (refused, given up).
     void finishRequest(bool answered = true);
     // Waits for request `id` and takes its result. A request still open after the limit is

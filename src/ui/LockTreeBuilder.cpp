@@ -5,7 +5,6 @@
 #include <QBrush>
 #include <QColor>
 #include <QCoreApplication>
-#include <QHash>
 #include <QIcon>
 #include <QTreeWidget>
 
@@ -16,17 +15,6 @@ namespace {
 const QBrush &darkGreen() {
     static const QBrush brush(QColor(0, 128, 0, 255));
     return brush;
-}
-
-// One icon object per image, shared by every row that shows it: a QIcon built from a file name
-// decodes its own copy of the image (16 kB for the clock), which across a fleet's lock users
-// adds up to hundreds of megabytes. Made once on the GUI thread and kept until the process ends.
-const QIcon &sharedIcon(const QString &path) {
-    static QHash<QString, QIcon> *icons = new QHash<QString, QIcon>;
-    auto it = icons->find(path);
-    if (it == icons->end())
-        it = icons->insert(path, QIcon(path));
-    return *it;
 }
 
 lwTreeWidgetItem *userRow(LockwardenConnection *connection, lwTreeWidgetItem *lockRow,
@@ -59,7 +47,7 @@ void LockTreeBuilder::apply(lwTreeWidgetItem *row, LockwardenConnection *connect
     lwTreeWidgetItem *group = nullptr;
     QList<QTreeWidgetItem *> users;
     if (!snap.online) {
-        row->setIcon(0, sharedIcon(QStringLiteral(":/error.png")));
+        row->setIcon(0, lwTreeWidgetItem::sharedIcon(QStringLiteral(":/error.png")));
         auto *status = new lwTreeWidgetItem;
         status->kind = lwTreeWidgetItem::KindRoot;
         status->setText(0, snap.statusText);
@@ -78,7 +66,7 @@ void LockTreeBuilder::apply(lwTreeWidgetItem *row, LockwardenConnection *connect
         status->setText(0, snap.statusText);
         status->setForeground(0, darkGreen());
         children.append(status);
-        row->setIcon(0, sharedIcon(QStringLiteral(":/ok.png")));
+        row->setIcon(0, lwTreeWidgetItem::sharedIcon(QStringLiteral(":/ok.png")));
 
         if (snap.hasUserGroup) {
             group = new lwTreeWidgetItem;

@@ -3,6 +3,7 @@
 #include "util/Utils.h"
 
 #include <QBrush>
+#include <QHash>
 #include <QIcon>
 
 lwTreeWidgetItem::~lwTreeWidgetItem() = default;
@@ -10,6 +11,14 @@ lwTreeWidgetItem::~lwTreeWidgetItem() = default;
 const QBrush &lwTreeWidgetItem::darkRed() {
     static const QBrush brush(QColor(128, 0, 0, 255));
     return brush;
+}
+
+const QIcon &lwTreeWidgetItem::sharedIcon(const QString &path) {
+    static QHash<QString, QIcon> *icons = new QHash<QString, QIcon>;
+    auto it = icons->find(path);
+    if (it == icons->end())
+        it = icons->insert(path, QIcon(path));
+    return *it;
 }
 
 void lwTreeWidgetItem::showAsLockUser(bool inControllerList, bool remoteRelease) {
@@ -28,11 +37,8 @@ QVariant lwTreeWidgetItem::data(int column, int role) const {
         return Utils::personText(lastName, firstName, persNumber);
     case Qt::ForegroundRole:
         return m_inControllerList ? QVariant(darkRed()) : stored;
-    case Qt::DecorationRole: {
-        // One icon for every row that shows it (made on first use, on the GUI thread).
-        static const QIcon *const clock = new QIcon(QStringLiteral(":/time.png"));
-        return m_remoteRelease ? QVariant(*clock) : stored;
-    }
+    case Qt::DecorationRole:
+        return m_remoteRelease ? QVariant(sharedIcon(QStringLiteral(":/time.png"))) : stored;
     default:
         return stored;
     }

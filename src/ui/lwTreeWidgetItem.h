@@ -33,6 +33,10 @@ public:
     QVariant data(int column, int role) const override;
     // The colour of rows that need the administrator's eye (the controller's list, offline).
     static const QBrush &darkRed();
+    // One icon object per image, shared by every row that shows it: a QIcon built from a file
+    // name decodes its own copy of the image (16 kB for the clock), which across a fleet's lock
+    // users adds up to hundreds of megabytes. Made on the GUI thread, kept until the process ends.
+    static const QIcon &sharedIcon(const QString &path);
 
     // Copies a member's name and number fields into the row. Lock users and staff members share
     // these leading fields, so both kinds of record fit.
