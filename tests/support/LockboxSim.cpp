@@ -128,6 +128,7 @@ bool LockboxSim::launch(const QStringList &baseArguments) {
     args += options_.arguments;
 
     process_ = std::make_unique<QProcess>();
+    LwTest::endWithTest(*process_);
     // The stand-in's diagnostics (and sanitizer reports) go to the test's own log.
     process_->setProcessChannelMode(QProcess::ForwardedErrorChannel);
     process_->setProcessEnvironment(QProcessEnvironment::systemEnvironment());

@@ -14,6 +14,7 @@ bool StaffdirSim::start(const QStringList &arguments) {
     stop();
     m_error.clear();
     const QString program = simDirectory() + QStringLiteral("/staffdir-sim");
+    LwTest::endWithTest(m_process);
     m_process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
     m_process.start(program,
                     QStringList{QStringLiteral("--port"), QStringLiteral("0")} + arguments);

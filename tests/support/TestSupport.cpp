@@ -2,9 +2,14 @@
 
 #include <QDirIterator>
 #include <QFile>
+#include <QProcess>
 #include <QSettings>
 #include <QTemporaryDir>
 #include <QtGlobal>
+
+#include <csignal>
+#include <sys/prctl.h>
+#include <unistd.h>
 
 namespace LwTest {
 
@@ -34,6 +39,16 @@ QString simDirectory() {
 
 QString sourceDirectory() {
     return qEnvironmentVariable("LW_SOURCE_DIR");
+}
+
+void endWithTest(QProcess &process) {
+    const pid_t test = getpid();
+    process.setChildProcessModifier([test] {
+        // Runs in the child between fork and exec: async-signal-safe calls only.
+        prctl(PR_SET_PDEATHSIG, SIGTERM);
+        if (getppid() != test) // the test ended before the signal was armed
+            _exit(1);
+    });
 }
 
 } // namespace LwTest

@@ -3,6 +3,8 @@
 #include <QByteArray>
 #include <QString>
 
+class QProcess;
+
 namespace LwTest {
 
 // Points the native and INI per-user settings and the per-user data location (XDG_DATA_HOME)
@@ -20,5 +22,10 @@ QString simDirectory();
 
 // The project's source directory.
 QString sourceDirectory();
+
+// Makes a stand-in started by `process` end when this test process ends, however it ends: a
+// crashed test otherwise leaves the stand-in holding the test log open until the test runner's
+// time limit. Call before start().
+void endWithTest(QProcess &process);
 
 } // namespace LwTest

@@ -224,6 +224,8 @@ void TestLockUser::releaseOne() {
     lwTreeWidgetItem *row = findRow(w->rootItem, rowText);
     QVERIFY(row);
     select(w.get(), row);
+    // A poll during the command rebuilds the lock user rows: `row` is not used after it.
+    const QString header = row->lastName + ", " + row->firstName;
     if (setup == "in-use")
         QVERIFY(m_boxes.setFault("in-use", {}, 4, 0));
     else if (setup == "garbage-time")
@@ -245,7 +247,7 @@ void TestLockUser::releaseOne() {
 
     const auto asked = lwMessageBox::takeAnswered();
     QCOMPARE(asked.size(), report.isEmpty() ? 1 : 2);
-    QCOMPARE(asked[0].header, row->lastName + ", " + row->firstName);
+    QCOMPARE(asked[0].header, header);
     QCOMPARE(asked[0].message,
              QStringLiteral("Soll der Schlossbenutzer fuer das Schloss 'Tresor' einmalig "
                             "freigeschaltet werden?"));
