@@ -270,7 +270,14 @@ private slots:
         lwTreeWidgetItem *ayse = findRow(GuiDriver::userGroup(w->connections[1]->item),
                                          ozturk + QString::fromUtf8(", Ayşe (990001)"));
         QVERIFY(ayse);
+        // A poll while the test waits rebuilds the lock user rows: the row is known by its
+        // text after the first wait, never by the pointer.
+        const QString ayseText = ayse->text(0);
         auto *tree = w->findChild<QTreeWidget *>("mainTree");
+        const auto current = [tree] {
+            const QTreeWidgetItem *item = tree->currentItem();
+            return item ? item->text(0) : QString();
+        };
         tree->setCurrentItem(ayse); // opens its branch to show it
         w->connections[0]->item->setExpanded(true);
         w->connections[1]->item->setExpanded(false);
@@ -278,12 +285,12 @@ private slots:
         for (const QString &typed :
              {QStringLiteral("o"), QStringLiteral("oz"), QStringLiteral("ozturk a")}) {
             type(typed);
-            QCOMPARE(tree->currentItem(), ayse);
-            QVERIFY(ayse->isSelected());
-            QCOMPARE(w->selectedItem, ayse);
+            QCOMPARE(current(), ayseText);
+            QVERIFY(tree->currentItem()->isSelected());
+            QCOMPARE(w->selectedItem, tree->currentItem());
             QVERIFY(w->connections[1]->item->isExpanded());
         }
-        QCOMPARE(shownUsers(w->connections[1]), QStringList{ayse->text(0)});
+        QCOMPARE(shownUsers(w->connections[1]), QStringList{ayseText});
 
         field()->clear();
         QTRY_VERIFY(!w->searchView->isFiltering());
@@ -291,7 +298,7 @@ private slots:
         QCOMPARE(hiddenRows(w->rootItem), 0);
         QVERIFY(w->connections[0]->item->isExpanded());
         QVERIFY(!w->connections[1]->item->isExpanded());
-        QCOMPARE(tree->currentItem(), ayse);
+        QCOMPARE(current(), ayseText);
     }
 
     void ctrlFFocusesField() {
