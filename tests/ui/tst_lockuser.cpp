@@ -18,33 +18,33 @@ namespace {
 
 const QString fernholt = QStringLiteral("Fernholt, Jana (777001)");
 
-// Watches the window while a command runs: whether a working indicator was visible (and with
-// which header), and the texts and states the lock system's row went through.
-class Observer {
+// Watches the window while a command runs: whether a working indicator was shown (and with
+// which header), and the texts and states the lock system's row went through. It sees each
+// change as it happens, however quickly the command's reply comes back.
+class Observer : public QObject {
 public:
     explicit Observer(const lwTreeWidgetItem *lockRow) : m_row(lockRow) {
-        m_timer.setInterval(0);
-        QObject::connect(&m_timer, &QTimer::timeout, [this] {
-            for (QWidget *top : QApplication::topLevelWidgets()) {
-                auto *box = qobject_cast<lwMessageBox *>(top);
-                if (box && box->isVisible() &&
-                    box->findChild<QLabel *>("message")->text() == "Bitte warten...")
-                    indicatorHeaders.insert(box->findChild<QLabel *>("header")->text());
-            }
-            if (m_row) {
-                rowTexts.insert(m_row->text(0));
-                rowGreyed = rowGreyed || m_row->isDisabled();
-            }
+        qApp->installEventFilter(this);
+        connect(lockRow->treeWidget()->model(), &QAbstractItemModel::dataChanged, this, [this] {
+            rowTexts.insert(m_row->text(0));
+            rowGreyed = rowGreyed || m_row->isDisabled();
         });
-        m_timer.start();
     }
+    ~Observer() override { qApp->removeEventFilter(this); }
     QSet<QString> indicatorHeaders;
     QSet<QString> rowTexts;
     bool rowGreyed = false;
 
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override {
+        auto *box = event->type() == QEvent::Show ? qobject_cast<lwMessageBox *>(watched) : nullptr;
+        if (box && box->findChild<QLabel *>("message")->text() == "Bitte warten...")
+            indicatorHeaders.insert(box->findChild<QLabel *>("header")->text());
+        return false;
+    }
+
 private:
     const lwTreeWidgetItem *m_row;
-    QTimer m_timer;
 };
 
 QString insertMember(int id, const char *last, const char *first, qint64 pers, int lockUser) {
@@ -263,10 +263,12 @@ void TestLockUser::releaseOne() {
     }
     QCOMPARE(releases(0), recorded);
     QCOMPARE(releases(1), QStringList{});
-    // A request that went to the lock ran under the working indicator, with the row greyed.
-    const bool sent = answer == 1 && rowText == fernholt;
-    QCOMPARE(observer.indicatorHeaders, sent ? QSet<QString>{asked[0].header} : QSet<QString>{});
-    QCOMPARE(observer.rowGreyed, sent);
+    // A confirmed release ran under the working indicator, with the row greyed (also one that
+    // sent nothing: lock user number 0 is refused by the client).
+    const bool confirmed = answer == 1;
+    QCOMPARE(observer.indicatorHeaders,
+             confirmed ? QSet<QString>{asked[0].header} : QSet<QString>{});
+    QCOMPARE(observer.rowGreyed, confirmed);
     QVERIFY(!lockRow->isDisabled() || lockRow->connection->status()->updating.load());
 }
 
