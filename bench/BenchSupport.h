@@ -17,6 +17,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <ctime>
+#include <dirent.h>
 #include <limits>
 #include <vector>
 
@@ -88,6 +89,20 @@ inline qint64 processStatus(const char *field) {
         }
     }
     return -1;
+}
+
+// The number of threads of this process: the entries of /proc/self/task, or -1. Much cheaper
+// than reading "Threads" from /proc/self/status (no text made or parsed), so a thread sampling
+// it every few milliseconds takes little from the process it measures.
+inline qint64 threadCount() {
+    DIR *tasks = opendir("/proc/self/task");
+    if (!tasks)
+        return -1;
+    qint64 n = 0;
+    while (const dirent *entry = readdir(tasks))
+        n += entry->d_name[0] != '.' ? 1 : 0;
+    closedir(tasks);
+    return n;
 }
 
 // One result row. `reference` may be empty for figures that stand on their own.

@@ -137,13 +137,13 @@ template <typename F> bool spinUntil(F &&done, int limitMs = LimitMs) {
     return done();
 }
 
-// Samples /proc/self/status "Threads" every 2 ms on its own thread (not counted).
+// Samples the process's thread count every 2 ms on its own thread (not counted).
 class ThreadSampler {
 public:
     ThreadSampler()
         : m_thread([this] {
               while (!m_stop.load()) {
-                  const qint64 n = Bench::processStatus("Threads") - 1;
+                  const qint64 n = Bench::threadCount() - 1;
                   if (n > m_peak.load())
                       m_peak.store(n);
                   std::this_thread::sleep_for(std::chrono::milliseconds(2));

@@ -22,6 +22,9 @@ const QColor highlightColour(255, 236, 150);
 // How long a notice stays in the status bar (milliseconds).
 constexpr int noticeShownMs = 30000;
 
+// The counts are shown at most ten times a second (milliseconds between two).
+constexpr int countsIntervalMs = 100;
+
 } // namespace
 
 FleetHealthView::FleetHealthView(lwStudioMainForm &window)
@@ -42,13 +45,13 @@ FleetHealthView::FleetHealthView(lwStudioMainForm &window)
     connect(m_notifications, &QAction::toggled, this,
             [](bool on) { Configurations::instance().setNotificationsEnabled(on); });
 
-    // Once per turn of the event loop, however many systems changed in it: a fleet of
-    // thousands coming online would otherwise lay out the label thousands of times.
+    // A tenth of a second after the first change, however many systems changed meanwhile: a
+    // fleet of thousands coming online would otherwise lay out the label thousands of times.
     connect(m_health, &FleetHealth::countsChanged, this, [this] {
         if (m_countsDue)
             return;
         m_countsDue = true;
-        QTimer::singleShot(0, this, [this] {
+        QTimer::singleShot(countsIntervalMs, this, [this] {
             m_countsDue = false;
             showCounts();
         });

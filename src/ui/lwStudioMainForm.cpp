@@ -27,6 +27,7 @@
 #include "newLockwardenForm.h"
 #include "ui/LockTreeBuilder.h"
 #include "ui/LockwardenOverviewPrinter.h"
+#include "ui/PaintPacer.h"
 #include "ui/lwTreeWidgetItem.h"
 #include "util/Utils.h"
 #include "util/Wait.h"
@@ -60,6 +61,9 @@ namespace {
 
 // How long the window, going away, waits for polling workers to end (real time).
 constexpr int workerShutdownMs = 1500;
+
+// The tree is painted at most 25 times a second while polls change its rows.
+constexpr int treePaintIntervalMs = 40;
 
 // The row of a lock system's branch that the detail pane shows, told apart in a way that
 // outlives a rebuild of the branch: the system's own row, its status row, its "Benutzer" row,
@@ -135,6 +139,7 @@ lwStudioMainForm::lwStudioMainForm(QApplication *app)
     rootItem->setIcon(0, QIcon(QStringLiteral(":/safe.png")));
     ui->mainTree->addTopLevelItem(rootItem);
     healthView = new FleetHealthView(*this);
+    m_treePaint = new PaintPacer(ui->mainTree, treePaintIntervalMs);
     connectFleet();
     new LanguageMenu(ui->menubar, this);
     showLockSettings(nullptr);
@@ -203,8 +208,11 @@ lwStudioMainForm::~lwStudioMainForm() {
 
 void lwStudioMainForm::connectFleet() {
     connect(fleet, &LockFleet::systemAdded, this, &lwStudioMainForm::createLockItem);
-    connect(fleet, &LockFleet::pollStarted, this,
-            [](theLwConnection *record) { record->item->setDisabled(true); });
+    connect(fleet, &LockFleet::pollStarted, this, [this](theLwConnection *record) {
+        m_treePaint->hold();
+        record->item->setDisabled(true);
+        m_treePaint->release();
+    });
     connect(fleet, &LockFleet::systemRead, this, &lwStudioMainForm::showSystem);
     connect(fleet, &LockFleet::systemChecked, this, &lwStudioMainForm::systemStillThere);
 }
@@ -350,20 +358,24 @@ void lwStudioMainForm::updateLockwarden(theLwConnection *record) {
 void lwStudioMainForm::showSystem(theLwConnection *record, const LockRowSnapshot &snap) {
     const PaneRow shown =
         selectedConnection == record ? PaneRow::of(selectedItem, record->item) : PaneRow();
+    m_treePaint->hold();
     LockTreeBuilder::apply(record->item, record->connection, snap);
     healthView->systemShown(record);
     searchView->systemRebuilt(record, snap);
     record->item->setDisabled(false);
     if (shown.kind != PaneRow::None)
         showRebuiltRow(shown.findIn(record->item));
+    m_treePaint->release();
 }
 
 void lwStudioMainForm::systemStillThere(theLwConnection *record) {
+    m_treePaint->hold();
     healthView->systemAnswered(record);
     // A command that ended while the check ran left the row greyed for the worker to enable
     // (unless it asked for a rebuild, which enables it then).
     if (!record->connection->status()->changed.load())
         record->item->setDisabled(false);
+    m_treePaint->release();
 }
 
 void lwStudioMainForm::showRebuiltRow(QTreeWidgetItem *row) {

@@ -23,6 +23,7 @@ class QTimer;
 class FleetHealthView;
 class LockFleet;
 class LockwardenConnection;
+class PaintPacer;
 class PersonSearchView;
 class QTreeWidgetItem;
 class StaffBranch;
@@ -137,4 +138,5 @@ private:
     std::vector<std::unique_ptr<lwTreeWidgetItem>> m_removedRows;
     QStandardItemModel *m_settingsModel = nullptr;
     QPointer<AuditViewer> m_auditViewer;
+    PaintPacer *m_treePaint = nullptr; // the tree's painting while polls change its rows
 };

@@ -291,7 +291,9 @@ void TestEnglish::mainWindow() {
          {"File", "Load Device List", "Add Lockwarden", "Quit", "Sprache / Language",
           "Notifications", "Lockwarden lock systems", "Users", "Online: 4711"})
         QVERIFY2(texts.contains(text), text);
-    QVERIFY(texts.contains(QStringLiteral("2 lock systems · 1 online · 1 offline")));
+    // The counts follow the fleet's changes within a tenth of a second.
+    QTRY_VERIFY(shownTexts(m_window.get())
+                    .contains(QStringLiteral("2 lock systems · 1 online · 1 offline")));
     const QStringList german = germanIn(texts);
     QVERIFY2(german.isEmpty(), qPrintable(german.join('\n')));
 }
