@@ -9,6 +9,7 @@
 #include "api/LwTcpApi.h"
 #include "app/Configurations.h"
 #include "locks/LockFleet.h"
+#include "locks/LockRowSnapshot.h"
 #include "locks/LockwardenConnection.h"
 #include "locks/theLwConnection.h"
 #include "ui/dockToolBar.h"
@@ -17,6 +18,7 @@
 
 #include <QCollator>
 #include <QDockWidget>
+#include <QElapsedTimer>
 #include <QIcon>
 #include <QMenu>
 #include <QMenuBar>
@@ -131,6 +133,7 @@ private Q_SLOTS:
     void tenSystemsAtMostSixWorkers();
     void oneWorkerPerSystem();
     void responsiveWhileTwentyComeOnline();
+    void treePaintPacedDuringBurst();
     void resizeLayout_data();
     void resizeLayout();
     void contextMenu_data();
@@ -501,6 +504,57 @@ void TestMainWindow::responsiveWhileTwentyComeOnline() {
     QTRY_VERIFY_WITH_TIMEOUT(allPolled(w.get(), true), Online * 2);
     QVERIFY(w->fleet->workerStats().peak <= 6);
     QCOMPARE(w->fleet->workerStats().overlaps, 0);
+}
+
+// A burst of rebuilt lock systems changes the rows at once but paints the tree at most every
+// 40 ms, and the last change is painted; a hold on the tree's painting by someone else (a
+// search filtering the rows) is left as it is.
+void TestMainWindow::treePaintPacedDuringBurst() {
+    storeHosts(fleet(m_fleet, 0, 2));
+    auto w = openWindow(LockboxSim::AdminId, LockboxSim::adminPassword());
+    QVERIFY(w);
+    QTRY_VERIFY_WITH_TIMEOUT(allPolled(w.get(), true), Online);
+    w->pollTimer->stop();
+    QTRY_COMPARE(w->runningWorkers.load(), 0);
+    auto *tree = part<QTreeWidget>(w.get(), "mainTree");
+    QTRY_VERIFY(tree->updatesEnabled());
+
+    struct PaintCounter : QObject {
+        int paints = 0;
+        bool eventFilter(QObject *, QEvent *event) override {
+            paints += event->type() == QEvent::Paint ? 1 : 0;
+            return false;
+        }
+    } counter;
+    tree->viewport()->installEventFilter(&counter);
+    theLwConnection *record = w->connections.at(0);
+    const LockRowSnapshot snap = LockRowSnapshot::build(record->connection->status()->values(),
+                                                        record->connection->members());
+    QVERIFY(snap.online);
+
+    QTest::qWait(100); // whatever was due is painted before the count starts
+    counter.paints = 0;
+    int paintsBeforeLast = 0;
+    QElapsedTimer burst;
+    burst.start();
+    for (int i = 0; i < 30; ++i) {
+        paintsBeforeLast = counter.paints;
+        emit w->fleet->systemRead(record, snap);
+        QCoreApplication::processEvents();
+    }
+    const qint64 burstMs = burst.elapsed();
+    QVERIFY2(counter.paints <= burstMs / 40 + 1,
+             qPrintable(QStringLiteral("%1 paints in %2 ms").arg(counter.paints).arg(burstMs)));
+    QCOMPARE(userGroup(record->item)->childCount(), snap.users.size());
+    QTRY_VERIFY(tree->updatesEnabled());
+    QTRY_VERIFY(counter.paints > paintsBeforeLast); // the last change is shown
+
+    tree->setUpdatesEnabled(false);
+    emit w->fleet->systemRead(record, snap);
+    QTest::qWait(100);
+    QVERIFY(!tree->updatesEnabled());
+    tree->setUpdatesEnabled(true);
+    tree->viewport()->removeEventFilter(&counter);
 }
 
 void TestMainWindow::resizeLayout_data() {
