@@ -18,7 +18,10 @@
 #include <cstdio>
 #include <ctime>
 #include <dirent.h>
+#include <fcntl.h>
 #include <limits>
+#include <sys/syscall.h>
+#include <unistd.h>
 #include <vector>
 
 namespace Bench {
@@ -92,17 +95,24 @@ inline qint64 processStatus(const char *field) {
 }
 
 // The number of threads of this process: the entries of /proc/self/task, or -1. Much cheaper
-// than reading "Threads" from /proc/self/status (no text made or parsed), so a thread sampling
-// it every few milliseconds takes little from the process it measures.
+// than reading "Threads" from /proc/self/status (no text made or parsed, nothing allocated),
+// so a thread sampling it every few milliseconds takes little from the process it measures.
 inline qint64 threadCount() {
-    DIR *tasks = opendir("/proc/self/task");
-    if (!tasks)
+    const int fd = open("/proc/self/task", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0)
         return -1;
+    alignas(8) char buffer[8192];
     qint64 n = 0;
-    while (const dirent *entry = readdir(tasks))
-        n += entry->d_name[0] != '.' ? 1 : 0;
-    closedir(tasks);
-    return n;
+    long got = 0;
+    while ((got = syscall(SYS_getdents64, fd, buffer, sizeof buffer)) > 0) {
+        for (long at = 0; at < got;) {
+            const auto *entry = reinterpret_cast<const dirent64 *>(buffer + at);
+            n += entry->d_name[0] != '.' ? 1 : 0;
+            at += entry->d_reclen;
+        }
+    }
+    close(fd);
+    return got < 0 ? -1 : n;
 }
 
 // One result row. `reference` may be empty for figures that stand on their own.

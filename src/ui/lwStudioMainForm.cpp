@@ -359,10 +359,13 @@ void lwStudioMainForm::showSystem(theLwConnection *record, const LockRowSnapshot
     const PaneRow shown =
         selectedConnection == record ? PaneRow::of(selectedItem, record->item) : PaneRow();
     m_treePaint->hold();
+    // The old rows go before the greyed row is enabled, and the new ones join it enabled:
+    // enabling a row touches each row below it, and the view looks each one up.
+    LockTreeBuilder::clearChildren(record->item);
+    record->item->setDisabled(false);
     LockTreeBuilder::apply(record->item, record->connection, snap);
     healthView->systemShown(record);
     searchView->systemRebuilt(record, snap);
-    record->item->setDisabled(false);
     if (shown.kind != PaneRow::None)
         showRebuiltRow(shown.findIn(record->item));
     m_treePaint->release();
