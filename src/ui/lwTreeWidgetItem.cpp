@@ -13,7 +13,7 @@ const QBrush &lwTreeWidgetItem::darkRed() {
     return brush;
 }
 
-const QIcon &lwTreeWidgetItem::sharedIcon(const QString &path) {
+QIcon lwTreeWidgetItem::sharedIcon(const QString &path) {
     static QHash<QString, QIcon> *icons = new QHash<QString, QIcon>;
     auto it = icons->find(path);
     if (it == icons->end())
@@ -37,8 +37,11 @@ QVariant lwTreeWidgetItem::data(int column, int role) const {
         return Utils::personText(lastName, firstName, persNumber);
     case Qt::ForegroundRole:
         return m_inControllerList ? QVariant(darkRed()) : stored;
-    case Qt::DecorationRole:
-        return m_remoteRelease ? QVariant(sharedIcon(QStringLiteral(":/time.png"))) : stored;
+    case Qt::DecorationRole: {
+        // Looked up once: this runs for every painted row.
+        static const QIcon clock = sharedIcon(QStringLiteral(":/time.png"));
+        return m_remoteRelease ? QVariant(clock) : stored;
+    }
     default:
         return stored;
     }

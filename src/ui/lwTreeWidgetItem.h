@@ -36,7 +36,9 @@ public:
     // One icon object per image, shared by every row that shows it: a QIcon built from a file
     // name decodes its own copy of the image (16 kB for the clock), which across a fleet's lock
     // users adds up to hundreds of megabytes. Made on the GUI thread, kept until the process ends.
-    static const QIcon &sharedIcon(const QString &path);
+    // Returned as a copy (it shares the image): a reference into the cache would not survive a
+    // later insertion.
+    static QIcon sharedIcon(const QString &path);
 
     // Copies a member's name and number fields into the row. Lock users and staff members share
     // these leading fields, so both kinds of record fit.
