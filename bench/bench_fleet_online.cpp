@@ -10,7 +10,9 @@
 // (FleetRequestChain) for all systems at once (the raw sockets only for the smaller fleet):
 //   (a) one QNetworkAccessManager, replies read with QXmlStreamReader;
 //   (b) one non-blocking, kept-alive TLS socket per system, event-driven on one thread.
-// The stand-in's request counters prove that the three sent the same number of requests.
+// The stand-in's request counters prove that the three sent the same number of requests. The
+// smaller fleet is measured in three pairs of runs, console and reference alternately, and the
+// median ratio is given with its spread.
 
 #include "BenchSupport.h"
 #include "FleetRequestChain.h"
@@ -42,6 +44,7 @@
 #include <sys/resource.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <memory>
@@ -52,6 +55,8 @@ namespace {
 // The fleet sizes measured; LW_BENCH_FLEET_SYSTEMS chooses one size for profiling runs.
 constexpr int SmallFleet = 300;
 constexpr int LargeFleet = 2000;
+// The small fleet's ratio is the median of this many pairs of runs, console then reference.
+constexpr int ratioPairs = 3;
 int Systems = SmallFleet;
 constexpr int Members = 200;
 // Nothing here should take long; a run that does is reported as failed, not waited out.
@@ -484,14 +489,32 @@ bool measure(int systems) {
         std::fprintf(stderr, "reference chains failed: %d (one manager), %d (sockets)\n",
                      manager.failed, sockets.failed);
 
+    // On a shared machine one pair of runs swings by ±0.15: the small fleet is measured in
+    // pairs, console and reference alternately, and the median ratio is the figure.
+    std::vector<double> ratios{window.filledMs / manager.ms};
+    bool complete = window.complete && manager.failed == 0;
+    for (int pair = 1; small && pair < ratioPairs; ++pair) {
+        const WindowResult again = runWindow(activeUsers);
+        const FleetResult reference = runManagerReference(sim);
+        complete = complete && again.complete && reference.failed == 0;
+        ratios.push_back(again.filledMs / reference.ms);
+    }
+    const double ratioA = Bench::quantile(ratios, 0.5);
+    const auto [lowest, highest] = std::minmax_element(ratios.cbegin(), ratios.cend());
+    const QString spread =
+        ratios.size() > 1 ? QStringLiteral(", median of %1 pairs, %2–%3")
+                                .arg(ratios.size())
+                                .arg(*lowest, 0, 'f', 2)
+                                .arg(*highest, 0, 'f', 2)
+                          : QString();
+
     const QString size = QStringLiteral("%1 systems × %2 members").arg(Systems).arg(Members);
-    const double ratioA = window.filledMs / manager.ms;
     const double ratioGoal = small ? 1.3 : 1.5;
     Bench::row(QStringLiteral("1 · fleet online, %1 (all chains done at %2)")
                    .arg(size, Bench::ms(window.onlineMs)),
                Bench::ms(window.filledMs), Bench::ms(manager.ms) + " one manager",
-               Bench::ratio(ratioA), QStringLiteral("≤ %1 ×").arg(ratioGoal),
-               window.complete && manager.failed == 0 && ratioA <= ratioGoal);
+               Bench::ratio(ratioA) + spread, QStringLiteral("≤ %1 ×").arg(ratioGoal),
+               complete && ratioA <= ratioGoal);
     if (small) {
         Bench::row(QStringLiteral("1 · fleet online against raw sockets"),
                    Bench::ms(window.filledMs), Bench::ms(sockets.ms) + " raw TLS sockets",

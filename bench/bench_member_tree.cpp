@@ -19,6 +19,7 @@
 #include "api/LwRequestUrl.h"
 #include "api/LwSqlStatements.h"
 #include "app/Configurations.h"
+#include "locks/LockFleet.h"
 #include "locks/theLwConnection.h"
 
 #include <QApplication>
@@ -128,30 +129,35 @@ RunResult windowRun(int expectedRows) {
     bool reading = false;
     bool measured = false;
     Waiter waiter;
-    QObject::connect(tree->model(), &QAbstractItemModel::dataChanged, window.get(), [&] {
-        if (measured) {
-            return;
-        }
-        if (lockRow->isDisabled() && !reading) {
-            // A poll starts: its worker reads the member lists first.
-            reading = true;
-            clock.start();
-            heartbeat.start();
-        } else if (!lockRow->isDisabled() && reading) {
+    theLwConnection *record = window->connections.first();
+    // Follows the fleet's own steps: a poll starts (its worker reads the member lists first),
+    // and its rows are in the tree once the window has handled the read (the window's handler
+    // was connected first, so it has run when this one runs).
+    QObject::connect(window->fleet, &LockFleet::pollStarted, window.get(),
+                     [&](theLwConnection *started) {
+                         if (started != record || measured || reading)
+                             return;
+                         reading = true;
+                         clock.start();
+                         heartbeat.start();
+                     });
+    QObject::connect(
+        window->fleet, &LockFleet::systemRead, window.get(), [&](theLwConnection *read) {
+            if (read != record || measured || !reading)
+                return;
             reading = false;
             QTreeWidgetItem *group = GuiDriver::userGroup(lockRow);
-            if (group && group->childCount() == expectedRows) {
-                measured = true;
-                result.rows = group->childCount();
-                paints.arm([&] {
-                    result.ms = Bench::msSince(clock);
-                    heartbeat.stop();
-                    result.worstLateMs = heartbeat.worstLateMs();
-                    waiter.finished();
-                });
-            }
-        }
-    });
+            if (!group || group->childCount() != expectedRows)
+                return; // the box was not ready yet: the next poll is measured
+            measured = true;
+            result.rows = group->childCount();
+            paints.arm([&] {
+                result.ms = Bench::msSince(clock);
+                heartbeat.stop();
+                result.worstLateMs = heartbeat.worstLateMs();
+                waiter.finished();
+            });
+        });
     // The window's first show (style, fonts, first paint) is start-up, not the member tree: the
     // poll timer waits until the window is on screen.
     window->pollTimer->stop();
