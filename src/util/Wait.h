@@ -6,6 +6,7 @@
 
 #include <condition_variable>
 #include <functional>
+#include <memory>
 #include <mutex>
 #include <vector>
 
@@ -44,10 +45,13 @@ public:
     void notify();
 
     // Connects `signal` of `sender` to notify(); the connection lives as long as this object.
+    // The signal may come on any thread: a notification still running there when this wait
+    // ends touches only the wake-up state it shares, which outlives the wait.
     template <typename Sender, typename Signal>
     QMetaObject::Connection notifyOn(const Sender *sender, Signal signal) {
         return QObject::connect(
-            sender, signal, &m_receiver, [this] { notify(); }, Qt::DirectConnection);
+            sender, signal, &m_receiver, [state = m_state] { state->notify(); },
+            Qt::DirectConnection);
     }
 
     // Context for connections that must end with this wait.
@@ -96,11 +100,18 @@ private:
     Result waitBlocking(const QDeadlineTimer &deadline, const std::function<bool()> &done,
                         bool endsOnQuit);
 
-    std::mutex m_mutex;
-    std::condition_variable m_changed;
-    // Event loops of the waits running on event-loop threads; notify() wakes each.
-    std::vector<QEventLoop *> m_loops;
-    unsigned m_notifications = 0;
+    // What a notification changes. Shared with the connections of notifyOn(), which may still
+    // be running on another thread while this wait is destroyed.
+    struct State {
+        void notify();
+
+        std::mutex mutex;
+        std::condition_variable changed;
+        // Event loops of the waits running on event-loop threads; notify() wakes each.
+        std::vector<QEventLoop *> loops;
+        unsigned notifications = 0;
+    };
+    const std::shared_ptr<State> m_state = std::make_shared<State>();
     // Owns the signal connections made by notifyOn() and forSignal().
     QObject m_receiver;
 };

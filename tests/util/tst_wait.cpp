@@ -4,10 +4,12 @@
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QThread>
 #include <QTimer>
 #include <QtTest>
 
 #include <atomic>
+#include <memory>
 #include <thread>
 
 #include <time.h>
@@ -29,6 +31,22 @@ void insideMainLoop(const std::function<void()> &body) {
     });
     QCoreApplication::exec();
 }
+
+// Emits `tick` as fast as it can on its own thread until told to stop.
+class Ticker : public QObject {
+    Q_OBJECT
+public:
+    std::atomic<bool> stop{false};
+    std::atomic<int> ticks{0};
+    void run() {
+        while (!stop.load()) {
+            emit tick();
+            ++ticks;
+        }
+    }
+Q_SIGNALS:
+    void tick();
+};
 
 } // namespace
 
@@ -150,6 +168,29 @@ private slots:
         QVERIFY2(wallMs < 5000, qPrintable(QString::number(wallMs)));
         QVERIFY2(cpuMs * 10 <= std::max<qint64>(wallMs, 100),
                  qPrintable(QStringLiteral("%1 ms CPU in %2 ms").arg(cpuMs).arg(wallMs)));
+    }
+
+    // Waits that listen to a signal of another thread come and go while that thread emits it
+    // without pause: a notification under way when its wait ends must not touch the wait.
+    void notifyOnSurvivesTheWaitAcrossThreads() {
+        Ticker ticker;
+        QThread thread;
+        ticker.moveToThread(&thread);
+        thread.start();
+        QMetaObject::invokeMethod(&ticker, &Ticker::run, Qt::QueuedConnection);
+        QTRY_VERIFY(ticker.ticks.load() > 0);
+        for (int i = 0; i < 20000; ++i) {
+            auto wait = std::make_unique<Wait>();
+            wait->notifyOn(&ticker, &Ticker::tick);
+            const int seen = ticker.ticks.load();
+            QCOMPARE(wait->until(
+                         QDeadlineTimer(5000), [&] { return ticker.ticks.load() > seen; }, nullptr,
+                         Wait::NoEvents),
+                     Wait::Done);
+        }
+        ticker.stop = true;
+        thread.quit();
+        QVERIFY(thread.wait(5000));
     }
 
     // A wait for work that ends because the application quits still waits for it.
