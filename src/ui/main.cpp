@@ -4,20 +4,12 @@
 #include "lwVersion.h"
 #include "ui/lwStudioMainForm.h"
 #include "util/HeapPolicy.h"
+#include "util/ProcessGuards.h"
 
 #include <QApplication>
 #include <QLocale>
 
-#include <sys/resource.h>
-
 namespace {
-
-// No core dumps: a core file of the console would hold the administrator's password and the
-// lock systems' sessions. Done first, before any secret exists.
-void disableCoreDumps() {
-    const rlimit none{0, 0};
-    setrlimit(RLIMIT_CORE, &none);
-}
 
 QStringList argumentList(int argc, char *argv[]) {
     QStringList arguments;
@@ -34,8 +26,8 @@ void installLanguage(QCoreApplication &app) {
 } // namespace
 
 int main(int argc, char *argv[]) {
-    disableCoreDumps();
-    HeapPolicy::apply(); // before any other thread starts
+    ProcessGuards::apply(); // first, before any secret exists
+    HeapPolicy::apply();    // before any other thread starts
     QCoreApplication::setApplicationVersion(QString::fromLatin1(LW_VERSION_TEXT));
     // The per-user data location (the audit trail) is named after the program, whatever the
     // name it was started under.
