@@ -8,21 +8,33 @@ bool isBreak(QChar c) {
     return c == QLatin1Char('\t') || c == QLatin1Char('\r') || c == QLatin1Char('\n');
 }
 
-} // namespace
-
-// A tab or a line break inside a cell would end the cell or the row: it becomes a space. A
-// text from a box or the staff directory that a spreadsheet would run as a formula (its first
-// character after blanks is "=", "+", "-" or "@") gets a leading apostrophe, so it is shown as
-// text.
-bool CsvTableWriter::looksLikeFormula(QStringView text) {
+// Index of the first character after blanks and line breaks.
+qsizetype firstShown(QStringView text) {
     qsizetype first = 0;
     while (first < text.size() && (text.at(first) == QLatin1Char(' ') || isBreak(text.at(first))))
         ++first;
-    return first < text.size() && QStringView(u"=+-@").contains(text.at(first));
+    return first;
 }
 
-void CsvTableWriter::appendText(QString &out, QStringView text, bool external) {
-    if (external && looksLikeFormula(text))
+} // namespace
+
+// A tab or a line break inside a cell would end the cell or the row: it becomes a space. A
+// text cell that a spreadsheet would run as a formula (its first character after blanks is
+// "=", "+", "-" or "@", and something follows) gets a leading apostrophe, so it is shown as
+// text. The rule holds for every text cell, whoever wrote the text: names and hosts come from
+// boxes and list files, and the console's own texts carry them.
+bool CsvTableWriter::looksLikeFormula(QStringView text) {
+    const qsizetype first = firstShown(text);
+    // A sign alone (the console's "-" for no lock user) is no formula.
+    return first + 1 < text.size() && QStringView(u"=+-@").contains(text.at(first));
+}
+
+bool CsvTableWriter::decidesGuard(QStringView text) {
+    return firstShown(text) + 1 < text.size();
+}
+
+void CsvTableWriter::appendText(QString &out, QStringView text, bool cellStart) {
+    if (cellStart && looksLikeFormula(text))
         out += QLatin1Char('\'');
     const qsizetype start = out.size();
     out += text;
@@ -31,14 +43,14 @@ void CsvTableWriter::appendText(QString &out, QStringView text, bool external) {
         std::replace_if(out.begin() + start, out.end(), isBreak, QLatin1Char(' '));
 }
 
-void CsvTableWriter::appendUtf8(QByteArray &out, QStringView text, bool external) {
+void CsvTableWriter::appendUtf8(QByteArray &out, QStringView text, bool cellStart) {
     const qsizetype start = out.size();
     out.resize(start + utf8Room(text));
-    out.resize(writeUtf8(out.data() + start, text, external) - out.constData());
+    out.resize(writeUtf8(out.data() + start, text, cellStart) - out.constData());
 }
 
-char *CsvTableWriter::writeUtf8(char *out, QStringView text, bool external) {
-    if (external && looksLikeFormula(text))
+char *CsvTableWriter::writeUtf8(char *out, QStringView text, bool cellStart) {
+    if (cellStart && looksLikeFormula(text))
         *out++ = '\'';
     auto *dst = reinterpret_cast<unsigned char *>(out);
     const char16_t *src = text.utf16();
@@ -72,7 +84,8 @@ QString CsvTableWriter::toCsv(const QList<InfoTable> &tables) {
     for (const InfoTable &table : tables) {
         for (const QList<InfoCell> &row : table.rows) {
             for (const InfoCell &cell : row) {
-                appendText(text, cell.displayText(), cell.type == InfoCell::Text && cell.external);
+                appendText(text, cell.displayText(),
+                           cell.type == InfoCell::Text || cell.type == InfoCell::Html);
                 text += QLatin1Char('\t');
             }
             text += QLatin1Char('\n');

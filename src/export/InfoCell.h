@@ -15,19 +15,11 @@ struct InfoCell {
     int type = Text;
     int align = AlignDefault;
     int fontSize = 2; // HTML font size, 1-7 scale
-    // The text came from a lock box or the staff directory, not from the console itself.
-    bool external = false;
 
     static InfoCell textCell(const QString &text, int align = AlignDefault) {
         InfoCell cell;
         cell.text = text;
         cell.align = align;
-        return cell;
-    }
-    // A text cell holding a text that came from a lock box or the staff directory.
-    static InfoCell externalTextCell(const QString &text, int align = AlignDefault) {
-        InfoCell cell = textCell(text, align);
-        cell.external = true;
         return cell;
     }
     static InfoCell numberCell(qint64 value, int align = AlignRight) {

@@ -45,7 +45,7 @@ QString MemberTable::rightsSummary(const LockMember &member, int lock) {
 QList<InfoCell> MemberTable::row(const LockMember &member, int numberOfLocks) {
     QList<InfoCell> cells;
     cells << InfoCell::numberCell(member.persNumber)
-          << InfoCell::externalTextCell(member.lastName + QStringLiteral(", ") + member.firstName);
+          << InfoCell::textCell(member.lastName + QStringLiteral(", ") + member.firstName);
     if (member.lockUser == -1) {
         cells << InfoCell::textCell(QStringLiteral("-"));
         if (member.rights[0].contains(rightAdmin))

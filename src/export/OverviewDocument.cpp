@@ -41,9 +41,8 @@ InfoTable OverviewDocument::overviewTable(const QList<ExportLockSnapshot> &syste
     table.alternateRows = true;
     for (const ExportLockSnapshot &system : systems) {
         const LwStatusValues &s = system.status;
-        table.appendRow({InfoCell::externalTextCell(s.serverName), InfoCell::textCell(s.login.host),
-                         InfoCell::numberCell(s.numberOfLocks),
-                         InfoCell::externalTextCell(s.version),
+        table.appendRow({InfoCell::textCell(s.serverName), InfoCell::textCell(s.login.host),
+                         InfoCell::numberCell(s.numberOfLocks), InfoCell::textCell(s.version),
                          InfoCell::textCell(Utils::controllerVariantName(s.dvVersion)),
                          InfoCell::numberCell(s.ipboxVersion)});
     }
@@ -54,7 +53,7 @@ InfoTable OverviewDocument::nameTable(const QString &serverName) {
     InfoTable table;
     table.backgroundColour = QStringLiteral("#CCCCCC");
     table.widthPercent = 100;
-    InfoCell name = InfoCell::externalTextCell(serverName);
+    InfoCell name = InfoCell::textCell(serverName);
     name.fontSize = 4;
     table.appendRow({name});
     return table;

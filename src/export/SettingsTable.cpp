@@ -81,9 +81,9 @@ InfoTable buildSettingsTable(const LwStatusValues &status, const DvSysConfStruct
     table.alternateRows = true;
 
     table.appendRow(row(QCoreApplication::translate("SettingsTable", "Schlossbezeichnung"),
-                        InfoCell::externalTextCell(status.serverName)));
+                        InfoCell::textCell(status.serverName)));
     table.appendRow(row(QCoreApplication::translate("SettingsTable", "Software Version"),
-                        InfoCell::externalTextCell(status.version)));
+                        InfoCell::textCell(status.version)));
     table.appendRow(row(QStringLiteral("Denvaro"),
                         InfoCell::textCell(Utils::controllerVariantName(status.dvVersion))));
     table.appendRow(row(QCoreApplication::translate("SettingsTable", "RA-Vor Version"),
@@ -91,7 +91,7 @@ InfoTable buildSettingsTable(const LwStatusValues &status, const DvSysConfStruct
     table.appendRow(row(QCoreApplication::translate("SettingsTable", "Schlösser"),
                         InfoCell::numberCell(status.numberOfLocks)));
     table.appendRow(row(QCoreApplication::translate("SettingsTable", "Display Text"),
-                        InfoCell::externalTextCell(QString::fromUtf8(record.systemLineText()))));
+                        InfoCell::textCell(QString::fromUtf8(record.systemLineText()))));
 
     // The record also has a second arm-code flag; it is shown once, as "Scharfschaltungscode".
     for (const RecordRow &setting : recordRows) {

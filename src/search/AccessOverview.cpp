@@ -10,7 +10,7 @@ constexpr int maxLocks = 3;
 
 // The status cell of a system where the person has no row, with the other cells left empty.
 QList<InfoCell> noteRow(const LwStatusValues &status, const QString &note) {
-    return {InfoCell::externalTextCell(AccessOverview::systemName(status)),
+    return {InfoCell::textCell(AccessOverview::systemName(status)),
             InfoCell::textCell(AccessOverview::hostText(status)), InfoCell::textCell(note)};
 }
 
@@ -59,8 +59,7 @@ InfoTable AccessOverview::build(const Person &person, const QList<ExportLockSnap
                 continue;
             found = true;
             QList<InfoCell> row{
-                InfoCell::externalTextCell(systemName(status)),
-                InfoCell::textCell(hostText(status)),
+                InfoCell::textCell(systemName(status)), InfoCell::textCell(hostText(status)),
                 InfoCell::numberCell(member.lockUser, InfoCell::AlignDefault),
                 InfoCell::yesNoCell(member.active != 0, InfoCell::AlignDefault),
                 InfoCell::yesNoCell(member.inControllerList, InfoCell::AlignDefault)};

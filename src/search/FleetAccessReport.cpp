@@ -36,7 +36,7 @@ public:
         const size_t slot = size_t(lock - 1) * 256 + mask;
         if (!m_made[slot]) {
             CsvTableWriter::appendUtf8(m_texts[slot], MemberTable::rightsSummary(member, lock),
-                                       false);
+                                       true);
             m_made[slot] = true;
         }
         // The lists stay unchanged while a report is written: the same data is the same list.
@@ -79,16 +79,16 @@ InfoTable FleetAccessReport::build(const QList<ExportLockSnapshot> &systems, int
             ++left;
             continue;
         }
-        const InfoCell name = InfoCell::externalTextCell(AccessOverview::systemName(system.status));
+        const InfoCell name = InfoCell::textCell(AccessOverview::systemName(system.status));
         const int locks = std::clamp(system.status.numberOfLocks, 0, maxLocks);
         for (const LockMember &member : *system.members) {
             QList<InfoCell> row;
             row.reserve(8);
             row << InfoCell::numberCell(member.persNumber, InfoCell::AlignDefault)
-                << InfoCell::externalTextCell(member.firstName.isEmpty()
-                                                  ? member.lastName
-                                                  : member.lastName + QStringLiteral(", ") +
-                                                        member.firstName)
+                << InfoCell::textCell(member.firstName.isEmpty()
+                                          ? member.lastName
+                                          : member.lastName + QStringLiteral(", ") +
+                                                member.firstName)
                 << name << InfoCell::numberCell(member.lockUser, InfoCell::AlignDefault);
             for (int lock = 1; lock <= maxLocks; ++lock)
                 row << InfoCell::textCell(lock <= locks ? MemberTable::rightsSummary(member, lock)
@@ -124,7 +124,7 @@ qint64 FleetAccessReport::writeCsv(QIODevice &device, const QList<ExportLockSnap
     };
     QString head;
     for (const InfoCell &cell : header()) {
-        CsvTableWriter::appendText(head, cell.text, false);
+        CsvTableWriter::appendText(head, cell.text, true);
         head += QLatin1Char('\t');
     }
     head += QLatin1Char('\n');
@@ -171,14 +171,12 @@ qint64 FleetAccessReport::writeCsv(QIODevice &device, const QList<ExportLockSnap
                 }
             }
             putNumber(member.persNumber);
-            // "Last, First" as one cell; the formula guard looks at its first character after
-            // blanks, which lies in the last name unless that is blank (then joined first).
+            // "Last, First" as one cell; the formula guard looks at its first two characters
+            // after blanks, which lie in the last name unless it is that short (then joined
+            // first).
             if (member.firstName.isEmpty()) {
                 at = CsvTableWriter::writeUtf8(at, member.lastName, true);
-            } else if (std::any_of(member.lastName.cbegin(), member.lastName.cend(), [](QChar c) {
-                           return c != QLatin1Char(' ') && c != QLatin1Char('\t') &&
-                                  c != QLatin1Char('\r') && c != QLatin1Char('\n');
-                       })) {
+            } else if (CsvTableWriter::decidesGuard(member.lastName)) {
                 at = CsvTableWriter::writeUtf8(at, member.lastName, true);
                 at = CsvTableWriter::writeUtf8(at, comma, false);
                 at = CsvTableWriter::writeUtf8(at, member.firstName, false);

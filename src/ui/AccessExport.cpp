@@ -21,7 +21,6 @@ InfoTable AccessExport::titleTable(const QString &title) {
     InfoTable table;
     table.backgroundColour = QStringLiteral("#ffffff");
     InfoCell cell = InfoCell::textCell(title);
-    cell.external = true; // names of people and systems
     cell.fontSize = 4;
     table.appendRow({cell});
     return table;

@@ -361,7 +361,7 @@ void TestExportDocument::csvKeepsNumbersAndOwnTexts() {
 // UTF-8, for every width of character and with the same break and formula rules.
 void TestExportDocument::csvBytesEqualText_data() {
     QTest::addColumn<QString>("text");
-    QTest::addColumn<bool>("external");
+    QTest::addColumn<bool>("cellStart");
     QTest::newRow("empty") << QString() << true;
     QTest::newRow("ASCII") << QStringLiteral("Tresor 7") << true;
     QTest::newRow("two-byte letters") << QString::fromUtf8("Özdemir, Jürgen Weiß") << true;
@@ -370,16 +370,17 @@ void TestExportDocument::csvBytesEqualText_data() {
     QTest::newRow("lone surrogates") << QString(QChar(0xd800)) + "a" + QChar(0xdc00) << true;
     QTest::newRow("breaks") << QStringLiteral("a\tb\r\nc") << true;
     QTest::newRow("formula from a box") << QStringLiteral(" \n=1+1") << true;
-    QTest::newRow("formula-like own text") << QStringLiteral("-") << false;
+    QTest::newRow("a sign alone") << QStringLiteral("-") << true;
+    QTest::newRow("a sign going on, cell already begun") << QStringLiteral("-1") << false;
 }
 
 void TestExportDocument::csvBytesEqualText() {
     QFETCH(QString, text);
-    QFETCH(bool, external);
+    QFETCH(bool, cellStart);
     QString asText = QStringLiteral("x\t");
-    CsvTableWriter::appendText(asText, text, external);
+    CsvTableWriter::appendText(asText, text, cellStart);
     QByteArray asBytes = "x\t";
-    CsvTableWriter::appendUtf8(asBytes, text, external);
+    CsvTableWriter::appendUtf8(asBytes, text, cellStart);
     QCOMPARE(asBytes, asText.toUtf8());
 }
 
