@@ -38,9 +38,8 @@ bool Language::install(QCoreApplication &app, const QString &language) {
         delete qt;
         complete = false;
     }
-    if (language == QLatin1String(german))
-        return complete;
-    // The console's own texts, built into the resources.
+    // The console's own texts, built into the resources; in German only the plural forms of
+    // texts with a count, the source texts being German.
     auto *own = new QTranslator(&app);
     if (own->load(QStringLiteral(":/i18n/lockwarden_") + language)) {
         QCoreApplication::installTranslator(own);

@@ -32,7 +32,8 @@ AccessOverviewWindow::AccessOverviewWindow(const AccessOverview::Person &person,
             withAccess.insert(host);
     }
     ui->labelSummary->setText(
-        tr("Eingetragen in %1 von %2 Schlössern").arg(withAccess.size()).arg(systems.size()));
+        tr("Eingetragen in %1 von %n Schlössern", nullptr, int(systems.size()))
+            .arg(withAccess.size()));
 
     connect(ui->pushButtonExport, &QPushButton::clicked, this, &AccessOverviewWindow::exportTable);
     connect(ui->pushButtonClose, &QPushButton::clicked, this, &QDialog::close);

@@ -144,10 +144,27 @@ void TestLanguage::settingStored() {
 void TestLanguage::german() {
     QVERIFY(Language::install(*QCoreApplication::instance(), "de"));
     QCOMPARE(Language::current(), QString("de"));
-    // The console's texts are the source, counts included, letter for letter.
+    // The console's texts are the source, letter for letter; a count meets its noun in the
+    // right form.
     QCOMPARE(QCoreApplication::translate("lwMessageBox", "Abbrechen"), QString("Abbrechen"));
-    QCOMPARE(QCoreApplication::translate("FleetHealth", "%n Schlösser", nullptr, 1),
-             QString("1 Schlösser"));
+    const struct {
+        const char *context;
+        const char *source;
+        int count;
+        QString shown;
+    } counts[] = {
+        {"FleetHealth", "%n Schlösser", 1, "1 Schloss"},
+        {"FleetHealth", "%n Schlösser", 2, "2 Schlösser"},
+        {"FleetHealth", "%n Anmeldung abgelehnt", 3, "3 Anmeldungen abgelehnt"},
+        {"FleetHealth", "%n Zertifikat", 1, "1 Zertifikat"},
+        {"AccessOverviewWindow", "Eingetragen in %1 von %n Schlössern", 1,
+         "Eingetragen in %1 von 1 Schloss"},
+        {"AuditViewer", "%1 von %n Einträgen", 1, "%1 von 1 Eintrag"},
+        {"AuditViewer", "%1 von %n Einträgen", 0, "%1 von 0 Einträgen"},
+    };
+    for (const auto &count : counts)
+        QCOMPARE(QCoreApplication::translate(count.context, count.source, nullptr, count.count),
+                 count.shown);
     // Qt's own buttons in German.
     QCOMPARE(QCoreApplication::translate("QPlatformTheme", "Cancel"), QString("Abbrechen"));
 }

@@ -1,0 +1,79 @@
+<?xml version="1.0" encoding="utf-8"?>
+<!DOCTYPE TS>
+<TS version="2.1" language="de" sourcelanguage="de">
+<context>
+    <name>AccessOverviewWindow</name>
+    <message numerus="yes">
+        <source>Eingetragen in %1 von %n Schlössern</source>
+        <translation>
+            <numerusform>Eingetragen in %1 von %n Schloss</numerusform>
+            <numerusform>Eingetragen in %1 von %n Schlössern</numerusform>
+        </translation>
+    </message>
+</context>
+<context>
+    <name>AuditNotice</name>
+    <message numerus="yes">
+        <source>Konsolenprotokoll wird wieder geschrieben, %n Einträge nachgetragen</source>
+        <translation>
+            <numerusform>Konsolenprotokoll wird wieder geschrieben, %n Eintrag nachgetragen</numerusform>
+            <numerusform>Konsolenprotokoll wird wieder geschrieben, %n Einträge nachgetragen</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>, %n verloren</source>
+        <translation>
+            <numerusform>, %n verloren</numerusform>
+            <numerusform>, %n verloren</numerusform>
+        </translation>
+    </message>
+</context>
+<context>
+    <name>AuditViewer</name>
+    <message numerus="yes">
+        <source>%1 von %n Einträgen</source>
+        <translation>
+            <numerusform>%1 von %n Eintrag</numerusform>
+            <numerusform>%1 von %n Einträgen</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>Zeitraum %1 bis %2, %n Einträge</source>
+        <translation>
+            <numerusform>Zeitraum %1 bis %2, %n Eintrag</numerusform>
+            <numerusform>Zeitraum %1 bis %2, %n Einträge</numerusform>
+        </translation>
+    </message>
+</context>
+<context>
+    <name>FleetHealth</name>
+    <message numerus="yes">
+        <source>%n Schlösser</source>
+        <translation>
+            <numerusform>%n Schloss</numerusform>
+            <numerusform>%n Schlösser</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>%n Anmeldung abgelehnt</source>
+        <translation>
+            <numerusform>%n Anmeldung abgelehnt</numerusform>
+            <numerusform>%n Anmeldungen abgelehnt</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>%n Zertifikat</source>
+        <translation>
+            <numerusform>%n Zertifikat</numerusform>
+            <numerusform>%n Zertifikate</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>%n Schlösser offline: %1</source>
+        <translation>
+            <numerusform>%n Schloss offline: %1</numerusform>
+            <numerusform>%n Schlösser offline: %1</numerusform>
+        </translation>
+    </message>
+</context>
+</TS>
