@@ -70,16 +70,19 @@
         <translation>Close</translation>
     </message>
     <message>
-        <source>Eingetragen in %1 von %2 Schlössern</source>
-        <translation>Entered on %1 of %2 lock systems</translation>
-    </message>
-    <message>
         <source>Zugriffe: %1, %2 (%3)</source>
         <translation>Access: %1, %2 (%3)</translation>
     </message>
     <message>
         <source>Zugriffe exportieren</source>
         <translation>Export access</translation>
+    </message>
+    <message numerus="yes">
+        <source>Eingetragen in %1 von %n Schlössern</source>
+        <translation>
+            <numerusform>Entered on %1 of %n lock system</numerusform>
+            <numerusform>Entered on %1 of %n lock systems</numerusform>
+        </translation>
     </message>
 </context>
 <context>
@@ -211,6 +214,10 @@
     <message>
         <source>kein Fernfreigabe-Recht</source>
         <translation>no remote release right</translation>
+    </message>
+    <message>
+        <source>Steuerung nicht bestätigt</source>
+        <translation>controller did not confirm</translation>
     </message>
 </context>
 <context>
@@ -702,6 +709,10 @@
     <message>
         <source> - Arbeite...</source>
         <translation> - Working...</translation>
+    </message>
+    <message>
+        <source>Der Schlossbenutzer wurde deaktiviert, aber die Steuerung hat das Löschen nicht bestätigt. Die Steuerung kennt ihn möglicherweise noch.</source>
+        <translation>The lock user was deactivated, but the controller did not confirm the deletion. The controller may still know the user.</translation>
     </message>
 </context>
 <context>

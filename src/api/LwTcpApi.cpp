@@ -138,6 +138,10 @@ void LwTcpApi::sendRequest(const QueryItems &items) {
 
 void LwTcpApi::sendNow(const QueryItems &items) {
     dropReply(false);
+    if (m_retired.load()) {
+        finishRequest(false); // the box is not asked anything any more
+        return;
+    }
     const LwStatusValues values = m_status.values();
     const QUrl url =
         LwRequestUrl::build(values.login.host, values.login.port, values.session, items);
@@ -169,10 +173,11 @@ void LwTcpApi::sendNow(const QueryItems &items) {
     });
 }
 
-quint64 LwTcpApi::issue(int kind, const QueryItems &items) {
+quint64 LwTcpApi::issue(int kind, const QueryItems &items,
+                        const std::function<void(quint64)> &issued) {
     // Shared with the job: it may still run after a hand-over that gave up waiting.
     auto id = std::make_shared<std::atomic<quint64>>(0);
-    const bool sent = runOnOwnThread([this, kind, items, id] {
+    const bool sent = runOnOwnThread([this, kind, items, id, issued] {
         quint64 replaced = 0;
         {
             // A new request: nothing of the one before may pass for its result.
@@ -195,6 +200,8 @@ quint64 LwTcpApi::issue(int kind, const QueryItems &items) {
         m_progress.notify(); // a wait for the request this one replaced ends now
         if (replaced != 0)
             emit requestEnded(replaced, false, LW_RC_NO_ANSWER);
+        if (issued)
+            issued(id->load());
         sendNow(items);
     });
     return sent ? id->load() : 0;
@@ -308,6 +315,8 @@ int LwTcpApi::waitForReply(int seconds) {
 // --- connection chain ------------------------------------------------------------------------
 
 quint64 LwTcpApi::resetConnection(const LwLoginData *newLogin) {
+    if (m_retired.load())
+        return 0;
     m_started = true;
     m_watchdogTicks = 0;
     showChainStarting(newLogin);
@@ -375,6 +384,20 @@ LwLockStatus *LwTcpApi::reconnect() {
         awaitRequest(id->load(), 120, true);
     }
     return &m_status;
+}
+
+void LwTcpApi::retire() {
+    m_retired.store(true);
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            m_timer->stop();
+            if (m_pending.load() != LW_API_HTTP_IDLE) {
+                dropReply(true);
+                finishRequest(false);
+            }
+        },
+        Qt::QueuedConnection);
 }
 
 LwTcpApi::QueryItems LwTcpApi::loginItems(const LwLoginData &login) {
@@ -447,7 +470,7 @@ void LwTcpApi::retryRequest() {
 }
 
 void LwTcpApi::update() {
-    if (Wait::quitting()) {
+    if (Wait::quitting() || m_retired.load()) {
         // Nothing is started or restarted any more; the request in flight is given up.
         m_timer->stop();
         if (m_pending.load() != LW_API_HTTP_IDLE) {
@@ -574,13 +597,37 @@ int LwTcpApi::changePassword(qint64 persNumber, const QString &newPasswd, quint6
     }
     if (Wait::quitting())
         return LW_RC_ABANDONED;
-    const quint64 id = issue(LW_API_HTTP_CHANGEPASSWORD,
-                             {{QStringLiteral("newPasswd"), newPasswd},
-                              {QStringLiteral("persNumber"), QString::number(persNumber)},
-                              {QStringLiteral("cmd"), QStringLiteral("13")}});
+    const quint64 id = issuePasswordChange(persNumber, newPasswd);
     if (request)
         *request = id;
     return 0;
+}
+
+quint64 LwTcpApi::issuePasswordChange(qint64 persNumber, const QString &newPasswd) {
+    return issue(LW_API_HTTP_CHANGEPASSWORD,
+                 {{QStringLiteral("newPasswd"), newPasswd},
+                  {QStringLiteral("persNumber"), QString::number(persNumber)},
+                  {QStringLiteral("cmd"), QStringLiteral("13")}},
+                 [this, persNumber, newPasswd](quint64 id) {
+                     std::lock_guard locker(m_mutex);
+                     m_passwordChange = PasswordChange{id, persNumber, newPasswd};
+                 });
+}
+
+void LwTcpApi::takePasswordChange(int rc) {
+    PasswordChange change;
+    {
+        std::lock_guard locker(m_mutex);
+        if (m_passwordChange.request != m_requestId)
+            return; // an answer to a request that changed no password
+        change = std::exchange(m_passwordChange, PasswordChange());
+    }
+    if (rc != 0)
+        return; // the box keeps the password it had, and so does the login
+    m_status.write([&](LwStatusValues &v) {
+        if (v.login.userNumber == change.persNumber)
+            v.login.password = change.password;
+    });
 }
 
 int LwTcpApi::runDvSerial(int command, int userId, QString *data) {

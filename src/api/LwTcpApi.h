@@ -64,6 +64,10 @@ public:
     // Shows `login` in the status before any chain has started; sends nothing.
     void setLogin(const LwLoginData &login);
     LwLockStatus *reconnect();
+    // The lock system left the console: the request in flight is given up, the watchdog stops,
+    // and nothing is sent to the box any more, ever (no login, check or reconnect). Any thread.
+    void retire();
+    bool isRetired() const { return m_retired.load(); }
     LwLockStatus *status() { return &m_status; }
 
     void sendRequest(const QueryItems &items);
@@ -109,8 +113,13 @@ public:
     LockMember memberByPersNumber(qint64 persNumber) const;
     int nextFreeLockUser() const;
     int saveMember(const LockMember &member, bool update);
+    // Rewrites the rights of `member` (and its web password when the template has one): 0 when
+    // every step was confirmed, else the code of the first step that failed.
     int saveRights(const LockMember &member, const StdRights &rights);
-    int deactivateMember(int id);
+    // Takes lock user `id` off the controller, then deactivates it in the database (also when
+    // the controller step failed). Returns the database change's code; `controllerRc` gets the
+    // controller step's.
+    int deactivateMember(int id, int *controllerRc = nullptr);
     int readControllerUserList();
     QList<int> controllerUserList() const;
 
@@ -168,7 +177,9 @@ private:
     bool runOnOwnThread(std::function<void()> fn);
     // Starts a new request of `kind` on the client's thread and returns its identity (0 when
     // nothing was sent). Whatever request was in flight is replaced.
-    quint64 issue(int kind, const QueryItems &items);
+    // `issued`, when given, runs on the client's thread with the identity before it is sent.
+    quint64 issue(int kind, const QueryItems &items,
+                  const std::function<void(quint64)> &issued = {});
     // The next step of the request in flight (connection chain, row pages): same identity.
     void sendStep(int kind, const QueryItems &items);
     void sendNow(const QueryItems &items);
@@ -184,6 +195,11 @@ private:
     // Waits until no request is in flight (at most `seconds`).
     int waitForIdle(int seconds);
     int runDvSerial(int command, int userId, QString *data);
+    // Sends a password change for `persNumber`. Once the box confirms it, a change of the login
+    // user's own password becomes this client's login password: the box holds no other now.
+    quint64 issuePasswordChange(qint64 persNumber, const QString &newPasswd);
+    // The box answered the request in flight, a password change, with `rc`; client's thread.
+    void takePasswordChange(int rc);
     void giveUp();
     void dropReply(bool abort);
     void onSslErrors(QNetworkReply *reply, const QList<QSslError> &errors);
@@ -213,6 +229,7 @@ private:
     int m_watchdogTicks = 0;
     int m_retryCount = 0;
     bool m_started = false;
+    std::atomic<bool> m_retired{false};
 
     // Guards everything below; never held across a wait.
     mutable std::mutex m_mutex;
@@ -229,6 +246,13 @@ private:
     LwMemberTable m_members;
     QList<int> m_controllerUserList;
     QSslCertificate m_untrustedCertificate;
+    // The password change in flight, if any.
+    struct PasswordChange {
+        quint64 request = 0;
+        qint64 persNumber = 0;
+        QString password;
+    };
+    PasswordChange m_passwordChange;
 
     // The outcomes of the requests that ended last (ring).
     struct EndedRequest {

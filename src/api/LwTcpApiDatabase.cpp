@@ -88,14 +88,16 @@ QList<LockMember> LwTcpApi::readMembers(bool *complete) {
         std::lock_guard locker(m_mutex);
         return m_members.members();
     }
-    readControllerUserList();
+    // A controller list that could not be read leaves the last one in place: the table is
+    // shown, but not taken as complete, so the next read asks again.
+    const int controller = readControllerUserList();
     const LwDbResult members = querySql(LwSqlStatements::selectMembers(), 45);
     qCDebug(lcLwApi, "got Member rows: %lld", static_cast<long long>(members.rows.size()));
     const LwDbResult rights = members.dbResult == 0 ? querySql(LwSqlStatements::selectRights(), 45)
                                                     : LwDbResult{members.dbResult, {}};
     const bool read = members.dbResult == 0 && rights.dbResult == 0;
     if (complete) {
-        *complete = read;
+        *complete = read && controller == 0;
     }
     if (!read) {
         // A failed read keeps the last complete table: an empty or rightless one would hide the
@@ -146,29 +148,32 @@ int LwTcpApi::saveRights(const LockMember &member, const StdRights &rights) {
     SlotHold hold(this, 20);
     if (!hold)
         return hold.code();
-    dbChange(LwSqlStatements::deleteRights(member.id), 20, member.id);
+    // Every step runs; the result is the first that failed, so that a caller never reports a
+    // rights change the box did not carry out in full.
+    int result = dbChange(LwSqlStatements::deleteRights(member.id), 20, member.id);
     if (rights.password.length() > 5 && !Wait::quitting()) {
-        awaitRequest(issue(LW_API_HTTP_CHANGEPASSWORD,
-                           {{QStringLiteral("newPasswd"), rights.password},
-                            {QStringLiteral("persNumber"), QString::number(member.persNumber)},
-                            {QStringLiteral("cmd"), QStringLiteral("13")}}),
-                     20);
+        const RequestResult password =
+            awaitRequest(issuePasswordChange(member.persNumber, rights.password), 20);
+        if (result == 0)
+            result = password.wait != 0 ? LW_RC_NO_ANSWER : password.rc;
     }
     if (Wait::quitting())
         return LW_RC_ABANDONED;
     const QString sql = LwSqlStatements::insertRights(member.id, rights, m_status.numberOfLocks());
-    if (sql.isEmpty()) {
-        return 0;
-    }
-    return dbChange(sql, 20, 0);
+    const int inserted = sql.isEmpty() ? 0 : dbChange(sql, 20, 0);
+    return result != 0 ? result : inserted;
 }
 
-int LwTcpApi::deactivateMember(int id) {
+int LwTcpApi::deactivateMember(int id, int *controllerRc) {
+    if (controllerRc)
+        *controllerRc = 0;
     SlotHold hold(this, 20);
     if (!hold)
         return hold.code();
     if (id > 0) {
-        runDvSerial(1, id, nullptr);
+        const int rc = runDvSerial(1, id, nullptr);
+        if (controllerRc)
+            *controllerRc = rc;
     }
     if (Wait::quitting())
         return LW_RC_ABANDONED;

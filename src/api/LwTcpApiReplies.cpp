@@ -31,7 +31,7 @@ void LwTcpApi::httpFinished() {
     // A body cut off at the size limit is no reply at all.
     const QByteArray body = reply->property(kTooLarge).toBool() ? QByteArray() : reply->readAll();
     const int kind = m_pending.load();
-    if (kind == LW_API_HTTP_IDLE || kind > LW_API_HTTP_STATE_GET_LOCK_TIME) {
+    if (kind == LW_API_HTTP_IDLE) {
         return; // nobody waits for this reply
     }
     if (reply->property(kCertRefused).toBool()) {
@@ -274,6 +274,7 @@ void LwTcpApi::handleSimpleRc(int kind, const QByteArray &body) {
         m_status.write([&](LwStatusValues &v) {
             v.state = valid && rc == 0 ? LW_STATE_OK : LW_STATE_PASSWORD_REJECTED;
         });
+        takePasswordChange(valid ? rc : LW_RC_NO_ANSWER);
         break;
     case LW_API_HTTP_CHECKSESSION:
         m_status.write([&](LwStatusValues &v) {
@@ -317,6 +318,10 @@ void LwTcpApi::handleSimpleRc(int kind, const QByteArray &body) {
         }
         break;
     default:
+        // A request kind without a handler of its own: it ends unanswered instead of waiting
+        // for ever. Each kind needs its case here or in httpFinished().
+        qCWarning(lcLwApi, "no handler for the reply to request kind %d", kind);
+        finishRequest(false);
         return;
     }
     finishRequest();

@@ -49,6 +49,7 @@ constexpr Word outcomeWords[] = {
     {AuditAction::updated, QT_TRANSLATE_NOOP("AuditAction", "aktualisiert")},
     {AuditAction::unknownPerson, QT_TRANSLATE_NOOP("AuditAction", "Mitarbeiter unbekannt")},
     {AuditAction::noRight, QT_TRANSLATE_NOOP("AuditAction", "kein Fernfreigabe-Recht")},
+    {AuditAction::controllerFailed, QT_TRANSLATE_NOOP("AuditAction", "Steuerung nicht bestätigt")},
 };
 
 template <size_t N> QString lookUp(const Word (&words)[N], const QString &key) {

@@ -44,6 +44,8 @@ public:
     static constexpr const char *updated = "updated";
     static constexpr const char *unknownPerson = "unknown-person";
     static constexpr const char *noRight = "no-right";
+    // Done in the lock's database, but its controller did not confirm its part.
+    static constexpr const char *controllerFailed = "controller-failed";
 
     // Every action key, in the order the viewer offers them.
     static QStringList actions();

@@ -11,6 +11,7 @@
 
 #include <QDateTime>
 #include <QDeadlineTimer>
+#include <QThread>
 #include <QThreadPool>
 #include <QtConcurrent>
 
@@ -120,6 +121,7 @@ void LockFleet::remove(theLwConnection *record) {
     m_systems.removeOne(record);
     forget(record);
     m_health->remove(keyOf(record));
+    retire(record);
     emit systemRemoved(record);
 }
 
@@ -145,10 +147,36 @@ void LockFleet::removeAll() {
     m_addTimer->stop();
     const QList<theLwConnection *> removed = m_systems;
     m_systems.clear();
-    for (theLwConnection *record : removed)
+    for (theLwConnection *record : removed) {
         forget(record);
+        retire(record);
+    }
     m_health->clear();
     emit cleared();
+}
+
+void LockFleet::retire(theLwConnection *record) {
+    record->connection->api()->retire();
+    m_retired.push_back(record);
+}
+
+void LockFleet::freeRetired() {
+    // A command holds its record across questions and blocking calls, each of which runs a
+    // nested event loop: records are freed only from the outermost one.
+    if (m_retired.empty() || Wait::depth() > 0 || QThread::currentThread()->loopLevel() > 1)
+        return;
+    QSet<const theLwConnection *> freed;
+    std::erase_if(m_retired, [&](theLwConnection *record) {
+        const LockwardenConnection *connection = record->connection;
+        if (connection->status()->updating.load() || connection->api()->isBusy())
+            return false; // a worker or an operation still uses it
+        emit systemFreed(record);
+        freed.insert(record);
+        return true;
+    });
+    std::erase_if(m_records, [&](const std::unique_ptr<theLwConnection> &record) {
+        return freed.contains(record.get());
+    });
 }
 
 void LockFleet::forget(theLwConnection *record) {
@@ -186,6 +214,7 @@ int LockFleet::workerLimit() const {
 }
 
 void LockFleet::poll() {
+    freeRetired();
     takeChanges();
     startWaiting();
     // Online systems nobody asked for a while are asked whether they are still there, so a

@@ -69,10 +69,13 @@ public:
     static constexpr int listBatch = 25;
     // Systems of a list given to addList() not added yet.
     int waitingToBeAdded() const { return int(m_toAdd.size()); }
-    // Takes a system out of the list. Its record stays allocated as long as the fleet: a worker
-    // or a command may still hold it.
+    // Takes a system out of the list. Its box is not asked anything any more, at once. Its
+    // record is freed (systemFreed first) at a later tick once no worker uses it and no command
+    // can still hold it: when the tick runs outside every wait and dialog of the GUI thread.
     void remove(theLwConnection *record);
     void removeAll();
+    // Removed systems whose records are not freed yet.
+    int retiredCount() const { return int(m_retired.size()); }
     // Writes the list to the settings (the list the console starts with).
     void storeHostList() const;
 
@@ -103,6 +106,8 @@ Q_SIGNALS:
     void systemAdded(theLwConnection *record);
     void systemRemoved(theLwConnection *record);
     void cleared();
+    // The record of a removed system is about to be freed; nothing may use it afterwards.
+    void systemFreed(theLwConnection *record);
     // Every system of the list given to addList() is added.
     void listAdded();
     // A worker started reading `record`; its rows will be rebuilt.
@@ -121,6 +126,9 @@ private:
     void workerEnded(theLwConnection *record);
     void touch(theLwConnection *record, qint64 nowMs);
     void forget(theLwConnection *record);
+    // Stops the removed system's traffic and keeps its record until it can be freed.
+    void retire(theLwConnection *record);
+    void freeRetired();
     void observe(theLwConnection *record, const LockRowSnapshot &snap);
     int workerLimit() const;
     void addWaiting();
@@ -128,7 +136,8 @@ private:
     static bool stillThere(LockwardenConnection *connection);
 
     Login m_login;
-    std::vector<std::unique_ptr<theLwConnection>> m_records; // every record ever made
+    std::vector<std::unique_ptr<theLwConnection>> m_records; // every record not freed yet
+    std::vector<theLwConnection *> m_retired;                // removed, not freed yet
     QList<theLwConnection *> m_systems;
     QHash<const LockwardenConnection *, theLwConnection *> m_byConnection;
     FleetHealth *m_health;

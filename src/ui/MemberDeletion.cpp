@@ -39,10 +39,14 @@ void MemberDeletion::deactivateLockUser(LockFleet &fleet, lwTreeWidgetItem *row)
     const QString rowText = lockRow->text(0);
     lockRow->setDisabled(true);
     lockRow->setText(0, rowText + QCoreApplication::translate("MemberDeletion", " - Arbeite..."));
-    const int code = connection->api()->deactivateMember(memberDbId);
-    AuditRecorder::record(AuditRecorder::onSystem(AuditAction::lockUserDelete, connection)
-                              .withPerson(persNumber, lockUser)
-                              .withCode(code));
+    int controllerRc = 0;
+    const int code = connection->api()->deactivateMember(memberDbId, &controllerRc);
+    AuditEntry entry = AuditRecorder::onSystem(AuditAction::lockUserDelete, connection)
+                           .withPerson(persNumber, lockUser);
+    if (code == 0 && controllerRc != 0)
+        entry.withOutcome(QString::fromLatin1(AuditAction::controllerFailed))
+            .withDetail(QStringLiteral("controller=%1").arg(controllerRc));
+    AuditRecorder::record(entry.withCode(code));
     if (code == LW_RC_BUSY) {
         // Nothing was sent: the row is as it was.
         lockRow->setText(0, rowText);
@@ -54,4 +58,15 @@ void MemberDeletion::deactivateLockUser(LockFleet &fleet, lwTreeWidgetItem *row)
     connection->status()->changed = true;
     // The row stays greyed until the next poll of the lock system has rebuilt it.
     lockRow->setText(0, connection->status()->serverName());
+    if (code == 0 && controllerRc != 0 && !Wait::quitting()) {
+        // The lock user is inactive in the database, but the controller may still know it.
+        lwMessageBox failed(header,
+                            QCoreApplication::translate(
+                                "MemberDeletion",
+                                "Der Schlossbenutzer wurde deaktiviert, aber die Steuerung hat "
+                                "das Löschen nicht bestätigt. Die Steuerung kennt ihn "
+                                "möglicherweise noch."),
+                            lwMessageBox::IconAlert, lwMessageBox::ButtonsOk);
+        failed.exec();
+    }
 }

@@ -75,8 +75,18 @@ void StdRightsCommands::unifyAll(LockFleet &fleet, QWidget *trigger) {
         // Another operation on the system (a command still running) leaves it out.
         if (record->connection->api()->isBusy())
             continue;
+        const QString rowText = record->item->text(0);
         markWorking(record->item);
-        record->connection->api()->execDvSerial(true, takeOverChanges, 0);
+        const int sent = record->connection->api()->execDvSerial(true, takeOverChanges, 0);
+        if (sent == LW_RC_BUSY || sent == LW_RC_ABANDONED) {
+            // Nothing was sent: the row is as it was, and the system's result is that code,
+            // not whatever its last command left behind.
+            AuditRecorder::record(
+                AuditRecorder::onSystem(AuditAction::unifyAll, record->connection).withCode(sent));
+            record->item->setText(0, rowText);
+            record->item->setDisabled(record->connection->status()->updating.load());
+            continue;
+        }
         pending.append(record);
     }
 
@@ -121,15 +131,14 @@ void StdRightsCommands::unifyAll(LockFleet &fleet, QWidget *trigger) {
     trigger->setEnabled(true);
 }
 
-void StdRightsCommands::reloadSelected(LockFleet &fleet, theLwConnection *selected) {
+void StdRightsCommands::reloadSelected(theLwConnection *selected) {
     if (!selected)
         return;
     LockwardenConnection *connection = selected->connection;
-    LwLoginData login = connection->status()->login();
-    // The console's login gets its current password; other credentials ("Anmelden als...")
-    // are kept as they are.
-    if (login.userNumber == fleet.login().userNumber)
-        login.password = fleet.login().password;
+    // The system logs in again as it last did: with the password its box holds (a password
+    // change follows it once the box confirms it) and with other credentials given to it alone
+    // ("Anmelden als...").
+    const LwLoginData login = connection->status()->login();
     // A new connection chain would replace the request of a command still running.
     if (connection->api()->isBusy()) {
         LockBusy::report(connection);

@@ -16,7 +16,7 @@ public:
     // most 300 s) with the event loop turning. Its tool button `trigger` is disabled meanwhile.
     static void unifyAll(LockFleet &fleet, QWidget *trigger);
     // Logs the lock system `selected` in again and reads it anew.
-    static void reloadSelected(LockFleet &fleet, theLwConnection *selected);
+    static void reloadSelected(theLwConnection *selected);
 
     // Controller command: take over the changes of the member database.
     static constexpr int takeOverChanges = 2;

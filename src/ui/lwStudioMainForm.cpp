@@ -215,6 +215,12 @@ void lwStudioMainForm::connectFleet() {
     });
     connect(fleet, &LockFleet::systemRead, this, &lwStudioMainForm::showSystem);
     connect(fleet, &LockFleet::systemChecked, this, &lwStudioMainForm::systemStillThere);
+    // A removed system's rows go with its record: no command holds either any more.
+    connect(fleet, &LockFleet::systemFreed, this, [this](theLwConnection *record) {
+        std::erase_if(m_removedRows, [record](const std::unique_ptr<lwTreeWidgetItem> &row) {
+            return row.get() == record->item;
+        });
+    });
 }
 
 void lwStudioMainForm::connectCommands() {
@@ -792,7 +798,7 @@ void lwStudioMainForm::unifyAll() {
 }
 
 void lwStudioMainForm::contextReload() {
-    StdRightsCommands::reloadSelected(*fleet, selectedConnection);
+    StdRightsCommands::reloadSelected(selectedConnection);
 }
 
 void lwStudioMainForm::contextOpenInBrowser() {

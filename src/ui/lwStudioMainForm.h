@@ -133,8 +133,8 @@ private:
     void showLockSystemMenu(const QPoint &globalPos);
 
     bool m_startupCancelled = false;
-    // Rows of lock systems taken out of the list, freed with the window (a command that is
-    // still running may hold one).
+    // Rows of lock systems taken out of the list, freed with their records (a command that is
+    // still running may hold one until then).
     std::vector<std::unique_ptr<lwTreeWidgetItem>> m_removedRows;
     QStandardItemModel *m_settingsModel = nullptr;
     QPointer<AuditViewer> m_auditViewer;

@@ -262,23 +262,46 @@ private slots:
                  password);
     }
 
+    // The template's web password is not confirmed: the rights are written all the same, and
+    // the failure is the result.
+    void saveRightsReportsAFailedStep() {
+        const LockMember m = member(2900, "Rechte", 0, 702900);
+        QVERIFY(m_small.exec(0, "INSERT INTO MEMBERS (ID, LASTNAME, ACTIVE, PERSNUMBER, PASSWORD) "
+                                "VALUES (2900, 'Rechte', 1, 702900, 'alt')"));
+        QVERIFY(m_small.setFault("garbage", {}, 13));
+        QCOMPARE(m_api->saveRights(m, rightsTemplate({2}, {}, {}, "Neu+Wort")),
+                 int(LW_RC_NO_ANSWER));
+        QCOMPARE(rightsOf(m.id), QList<int>{2});
+        QCOMPARE(small("SELECT PASSWORD FROM MEMBERS WHERE ID = 2900").toString(), "alt");
+    }
+
     void deactivateMember_data() {
         QTest::addColumn<int>("id");
-        QTest::addColumn<bool>("controllerCommand");
-        QTest::newRow("member id 42") << 42 << true;
-        QTest::newRow("id 0: no controller command") << 0 << false;
+        QTest::addColumn<bool>("controllerFails");
+        QTest::addColumn<bool>("controllerCommand"); // carried out by the controller
+        QTest::addColumn<int>("controllerRc");
+        QTest::newRow("member id 42") << 42 << false << true << 0;
+        QTest::newRow("id 0: no controller command") << 0 << false << false << 0;
+        QTest::newRow("controller step fails: deactivated all the same, failure told")
+            << 43 << true << false << int(LW_RC_NO_ANSWER);
     }
     void deactivateMember() {
         QFETCH(int, id);
+        QFETCH(bool, controllerFails);
         QFETCH(bool, controllerCommand);
+        QFETCH(int, controllerRc);
         QVERIFY(m_small.exec(0, QString("INSERT OR REPLACE INTO MEMBERS (ID, LASTNAME, ACTIVE, "
                                         "PERSNUMBER) VALUES (%1, 'Weg', 1, 9%1)")
                                     .arg(id)));
         QVERIFY(m_small.exec(0, QString("INSERT INTO CONTROLLER VALUES (%1)").arg(id)));
         const int commands = small("SELECT COUNT(*) FROM COMMANDS").toInt();
         const int seq = lastChangeSeq();
+        if (controllerFails)
+            QVERIFY(m_small.setFault("garbage", {}, 14));
 
-        QCOMPARE(m_api->deactivateMember(id), 0);
+        int controller = -1;
+        QCOMPARE(m_api->deactivateMember(id, &controller), 0);
+        QCOMPARE(controller, controllerRc);
         QCOMPARE(small("SELECT COUNT(*) FROM COMMANDS").toInt(),
                  commands + (controllerCommand ? 1 : 0));
         if (controllerCommand) {
@@ -299,10 +322,16 @@ private slots:
         QVERIFY(m_small.exec(0, "INSERT INTO CONTROLLER VALUES (5), (17), (4711)"));
         QCOMPARE(m_api->readControllerUserList(), 0);
         QCOMPARE(m_api->controllerUserList(), (QList<int>{5, 17, 4711}));
-        // A failed command keeps the old list.
+        // A failed command keeps the old list, and a member table read with it is not complete.
         QVERIFY(m_small.setFault("garbage", {}, 14));
         QVERIFY(m_api->readControllerUserList() != 0);
         QCOMPARE(m_api->controllerUserList(), (QList<int>{5, 17, 4711}));
+        bool complete = true;
+        QVERIFY(!m_api->readMembers(&complete).isEmpty());
+        QVERIFY(!complete);
+        QVERIFY(m_small.clearFault());
+        m_api->readMembers(&complete);
+        QVERIFY(complete);
     }
 
     void controllerCommandItems_data() {

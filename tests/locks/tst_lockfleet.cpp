@@ -13,6 +13,7 @@
 #include "util/Utils.h"
 #include "util/Wait.h"
 
+#include <QPointer>
 #include <QSignalSpy>
 #include <QTimer>
 #include <QtTest>
@@ -161,6 +162,44 @@ private slots:
         QCOMPARE(m_fleet->health().counts().total, 1);
     }
 
+    // Systems taken out of the list, online, offline and refused, ask their boxes nothing any
+    // more (no check, no reconnect, no login), however long the fleet runs on; their records are
+    // freed once no worker uses them.
+    void removedSystemsFallSilentAndAreFreed() {
+        Utils::setTimeScale(0.01); // the watchdog and the liveness check come every 0.6 s
+        QVERIFY(m_sim.setFault("drop", QString(), -1, 1));
+        QVERIFY(m_sim.setFault("login-rc", "1", 11, 2));
+        m_fleet = std::make_unique<LockFleet>();
+        m_fleet->login().userNumber = LockboxSim::AdminId;
+        m_fleet->login().password = LockboxSim::adminPassword();
+        QList<theLwConnection *> records;
+        for (int box = 0; box < 4; ++box)
+            records << m_fleet->add(QStringLiteral("127.0.0.1:%1").arg(m_sim.tlsPort(box)));
+        m_tick.start();
+        const auto state = [&](int box) { return records[box]->connection->status()->values(); };
+        QTRY_VERIFY_WITH_TIMEOUT(state(0).ready && state(3).ready, OnlineMs);
+        QTRY_VERIFY_WITH_TIMEOUT(state(1).state == LW_STATE_ERROR, OnlineMs);
+        QTRY_VERIFY_WITH_TIMEOUT(state(2).state == LW_STATE_WRONG_LOGIN, OnlineMs);
+
+        QList<QPointer<LockwardenConnection>> removed;
+        QList<int> before;
+        for (int box = 0; box < 3; ++box) {
+            removed << records[box]->connection;
+            m_fleet->remove(records[box]);
+            before << m_sim.requestCount(box);
+        }
+        // Barrier: the system left in the list is checked three more times, and in that time
+        // the watchdog of the offline one would have reconnected several times.
+        const int kept = m_sim.requestCount(3);
+        QTRY_VERIFY_WITH_TIMEOUT(m_sim.requestCount(3) >= kept + 3, OnlineMs);
+        for (int box = 0; box < 3; ++box)
+            QCOMPARE(m_sim.requestCount(box), before[box]);
+        QTRY_COMPARE_WITH_TIMEOUT(m_fleet->retiredCount(), 0, OnlineMs);
+        for (const QPointer<LockwardenConnection> &connection : removed)
+            QTRY_VERIFY(connection.isNull());
+        QCOMPARE(m_fleet->systems(), QList<theLwConnection *>{records[3]});
+    }
+
     // Quiet online systems are asked whether they are still there (protocol time 60 s, scaled
     // down); the answer leaves their rows alone.
     void quietSystemsAreChecked() {
@@ -208,7 +247,11 @@ private slots:
         m_fleet->removeAll();
         int added = 0;
         connect(m_fleet.get(), &LockFleet::systemAdded, this, [&added] { ++added; });
-        QTest::qWait(50);
+        // Barrier: a turn of the event loop started after removeAll(), in which a batch still
+        // due would have come.
+        bool turned = false;
+        QTimer::singleShot(0, this, [&turned] { turned = true; });
+        QTRY_VERIFY(turned);
         QCOMPARE(added, 0);
         QVERIFY(m_fleet->systems().isEmpty());
         QCOMPARE(m_fleet->waitingToBeAdded(), 0);

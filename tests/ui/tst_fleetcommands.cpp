@@ -88,8 +88,8 @@ private slots:
                                       .arg(LockboxSim::adminPassword())));
     }
 
-    // The new password goes to the online systems only and becomes the fleet's; the systems
-    // keep the login data they are connected with.
+    // The new password goes to the online systems only and becomes the fleet's; each system
+    // whose box confirmed it logs in with it from then on, the offline one keeps its own.
     void passwordChangeReachesOnlineSystems() {
         const QString admin = LockboxSim::adminPassword();
         const QString newPassword = QStringLiteral("Neu&Wort+1");
@@ -105,7 +105,11 @@ private slots:
         QTRY_COMPARE_WITH_TIMEOUT(adminPassword(m_boxes, 0), newPassword, Online);
         QTRY_COMPARE_WITH_TIMEOUT(adminPassword(m_boxes, 1), newPassword, Online);
         QCOMPARE(adminPassword(m_boxes, 2), admin);
-        QCOMPARE(m_fleet->systems()[0]->connection->status()->login().password, admin);
+        for (int box = 0; box < 2; ++box)
+            QTRY_COMPARE_WITH_TIMEOUT(
+                m_fleet->systems()[box]->connection->status()->login().password, newPassword,
+                Online);
+        QCOMPARE(m_fleet->systems()[2]->connection->status()->login().password, admin);
         // Systems added from now on log in with the new password.
         m_boxes.clearFault();
         theLwConnection *added = m_fleet->add(pinnedHost(m_boxes, 2));
@@ -121,9 +125,16 @@ private slots:
             m_fleet->remove(target);
             fillAndAccept(form, {{"lineEditPassword", QStringLiteral("Zweit+Admin&1")}});
         });
+        const QUrl last = target->connection->api()->lastUrl();
         LoginCommands::loginAs(*m_fleet, target);
         QCOMPARE(dialog.opened(), 1);
-        QTest::qWait(200);
+        // Barrier: a call queued on the client's thread after the command runs after anything
+        // the command handed over; by then nothing was sent.
+        bool drained = false;
+        QMetaObject::invokeMethod(
+            target->connection->api(), [&drained] { drained = true; }, Qt::QueuedConnection);
+        QTRY_VERIFY(drained);
+        QCOMPARE(target->connection->api()->lastUrl(), last);
         QCOMPARE(m_boxes.requestCount(1), before);
         QCOMPARE(target->connection->status()->login().userNumber, LockboxSim::AdminId);
     }

@@ -361,15 +361,20 @@ void TestLockUser::deleteLockUser_data() {
     QTest::addColumn<QString>("rowText");
     QTest::addColumn<int>("id");
     QTest::addColumn<QStringList>("controller");
+    QTest::addColumn<bool>("controllerFails");
     QTest::newRow("controller command first")
-        << "Löschmann, Lena (906)" << 806 << QStringList{"1:806"};
-    QTest::newRow("database id 0: statement alone") << "Nullid, Nora (900)" << 0 << QStringList{};
+        << "Löschmann, Lena (906)" << 806 << QStringList{"1:806"} << false;
+    QTest::newRow("database id 0: statement alone")
+        << "Nullid, Nora (900)" << 0 << QStringList{} << false;
+    QTest::newRow("controller step fails: deactivated, and told")
+        << "Löschmann, Lena (906)" << 806 << QStringList{} << true;
 }
 
 void TestLockUser::deleteLockUser() {
     QFETCH(QString, rowText);
     QFETCH(int, id);
     QFETCH(QStringList, controller);
+    QFETCH(bool, controllerFails);
     auto w = openOnline({pinnedHost(m_boxes, 0)}, {true});
     QVERIFY(w);
     lwTreeWidgetItem *lockRow = w->connections[0]->item;
@@ -394,9 +399,23 @@ void TestLockUser::deleteLockUser() {
     // "OK": deactivated on the lock, the row marked busy meanwhile and greyed until the poll.
     w->pollTimer->stop();
     lwMessageBox::setNextAnswer(1);
+    if (controllerFails) {
+        QVERIFY(m_boxes.setFault("garbage", {}, 14, 0));
+        lwMessageBox::setNextAnswer(1);
+    }
     Observer observer(lockRow);
     w->contextDeleteLw();
-    QCOMPARE(lwMessageBox::takeAnswered().size(), 1);
+    const auto told = lwMessageBox::takeAnswered();
+    QCOMPARE(told.size(), controllerFails ? 2 : 1);
+    if (controllerFails) {
+        QCOMPARE(told[1].header, rowText.section(" (", 0, 0));
+        QCOMPARE(told[1].message,
+                 QStringLiteral("Der Schlossbenutzer wurde deaktiviert, aber die Steuerung hat "
+                                "das Löschen nicht bestätigt. Die Steuerung kennt ihn "
+                                "möglicherweise noch."));
+        QCOMPARE(told[1].icon, int(lwMessageBox::IconAlert));
+        QVERIFY(m_boxes.clearFault(0));
+    }
     QCOMPARE(m_boxes.value(0, active).toInt(), 0);
     QCOMPARE(commands(0), controller);
     QCOMPARE(changes(0),

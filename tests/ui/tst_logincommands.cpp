@@ -114,7 +114,9 @@ void TestLoginCommands::passwordChange_data() {
 }
 
 // Two boxes online, the third refuses the console's login: the question names one offline
-// system; after valid input both online boxes hold the new password and the third does not.
+// system; after valid input the first box holds the new password, and so does its system's
+// login from then on; the second box never answers its change, and it and its system keep the
+// old one.
 void TestLoginCommands::passwordChange() {
     QFETCH(QStringList, input);
     QFETCH(QString, error);
@@ -124,6 +126,12 @@ void TestLoginCommands::passwordChange() {
     QVERIFY(w);
     QVERIFY2(waitSettled(w.get(), {true, true, false}), qPrintable(describe(w.get())));
 
+    w->pollTimer->stop(); // no liveness check in between: the last requests stay the start's
+    if (error.isEmpty())
+        QVERIFY(m_boxes.setFault("no-reply", {}, 13, 1)); // box 1 never gets its change
+    QList<QUrl> lastUrls;
+    for (int box = 0; box < 2; ++box)
+        lastUrls << w->connections[box]->connection->api()->lastUrl();
     lwMessageBox::setNextAnswer(1); // "OK" to the question
     if (!error.isEmpty())
         lwMessageBox::setNextAnswer(1);
@@ -144,7 +152,11 @@ void TestLoginCommands::passwordChange() {
         QCOMPARE(asked[1].icon, int(lwMessageBox::IconError));
         QCOMPARE(asked[1].buttons, int(lwMessageBox::ButtonsCancel));
         QCOMPARE(w->loginPassword, admin);
-        QTest::qWait(200); // nothing is on its way to a box either
+        // Nothing is on its way to a box either: a request is handed to its client's thread
+        // before the command goes on, so none was sent when the clients' last requests are
+        // still the ones of the start.
+        for (int box = 0; box < 2; ++box)
+            QCOMPARE(w->connections[box]->connection->api()->lastUrl(), lastUrls[box]);
         for (int box = 0; box < 3; ++box)
             QCOMPARE(adminPassword(m_boxes, box), admin);
         return;
@@ -152,19 +164,35 @@ void TestLoginCommands::passwordChange() {
     const QString newPassword = input[1];
     QCOMPARE(w->loginPassword, newPassword);
     QTRY_COMPARE_WITH_TIMEOUT(adminPassword(m_boxes, 0), newPassword, Online);
-    QTRY_COMPARE_WITH_TIMEOUT(adminPassword(m_boxes, 1), newPassword, Online);
     QCOMPARE(adminPassword(m_boxes, 2), admin); // offline: untouched
+    // Box 1 never answered its change and did not carry it out: it keeps the old password.
+    theLwConnection *changed = w->connections[0];
+    theLwConnection *failed = w->connections[1];
+    QTRY_COMPARE_WITH_TIMEOUT(changed->connection->status()->login().password, newPassword, Online);
+    QCOMPARE(adminPassword(m_boxes, 1), admin);
+    QCOMPARE(failed->connection->status()->login().password, admin);
+    QVERIFY(m_boxes.clearFault());
+    w->pollTimer->start();
 
-    // The systems keep their login data; "Aktualisieren" logs in with the new password.
-    theLwConnection *first = w->connections[0];
-    QCOMPARE(first->connection->status()->login().password, admin);
+    // Both boxes lose their sessions (as after a restart): each system logs in again by itself
+    // with the password its box holds, and comes back online.
     QVERIFY(m_boxes.expireSessions(0));
-    select(w.get(), first->item);
-    w->contextReload();
-    QVERIFY(first->item->isDisabled());
-    QCOMPARE(first->connection->status()->login().password, newPassword);
+    QVERIFY(m_boxes.expireSessions(1));
+    changed->connection->api()->reconnect();
+    failed->connection->api()->reconnect();
     QVERIFY2(waitSettled(w.get(), {true, true, false}), qPrintable(describe(w.get())));
-    QCOMPARE(first->item->child(0)->text(0), QStringLiteral("Online: 4711"));
+    QCOMPARE(changed->item->child(0)->text(0), QStringLiteral("Online: 4711"));
+    QCOMPARE(failed->item->child(0)->text(0), QStringLiteral("Online: 4711"));
+
+    // "Aktualisieren" on the system whose change failed logs in with the old password, which
+    // its box still holds.
+    QVERIFY(m_boxes.expireSessions(1));
+    select(w.get(), failed->item);
+    w->contextReload();
+    QVERIFY(failed->item->isDisabled());
+    QCOMPARE(failed->connection->status()->login().password, admin);
+    QVERIFY2(waitSettled(w.get(), {true, true, false}), qPrintable(describe(w.get())));
+    QCOMPARE(failed->item->child(0)->text(0), QStringLiteral("Online: 4711"));
 }
 
 void TestLoginCommands::offlineSystems_data() {
