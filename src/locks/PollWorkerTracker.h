@@ -10,8 +10,8 @@
 #include <mutex>
 
 // Keeps count of the polling workers that run on pool threads, sums what they cost, and hands
-// their results to the window only while the window exists. The window and every worker share
-// it (std::shared_ptr), so a worker that outlives the window never reaches freed memory.
+// their results to the fleet (LockFleet) only while the fleet exists. The fleet and every worker
+// share it (std::shared_ptr), so a worker that outlives the fleet never reaches freed memory.
 class PollWorkerTracker {
 public:
     struct Stats {
@@ -26,7 +26,7 @@ public:
 
     explicit PollWorkerTracker(QObject *receiver) : m_receiver(receiver) {}
 
-    // A worker was queued (GUI thread); `running` is how many the window has running now.
+    // A worker was queued (GUI thread); `running` is how many the fleet has running now.
     void queued(int running);
     // A worker's last step on its pool thread.
     void finished(qint64 queuedNs, qint64 runningNs, qint64 cpuNs);
