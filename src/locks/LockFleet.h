@@ -118,14 +118,13 @@ private:
     void startWorker(theLwConnection *record, bool check);
     void finishRead(theLwConnection *record, const LockRowSnapshot &snap);
     void finishCheck(theLwConnection *record);
+    void finishSkippedCheck(theLwConnection *record);
     void workerEnded(theLwConnection *record);
     void touch(theLwConnection *record, qint64 nowMs);
     void forget(theLwConnection *record);
     void observe(theLwConnection *record, const LockRowSnapshot &snap);
     int workerLimit() const;
     void addWaiting();
-    // Pool thread: true when the box still knows the session; else it reconnects (blocking).
-    static bool stillThere(LockwardenConnection *connection);
 
     Login m_login;
     std::vector<std::unique_ptr<theLwConnection>> m_records; // every record ever made

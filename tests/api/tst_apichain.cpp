@@ -311,7 +311,7 @@ private slots:
         LwLockStatus *status = api.reconnect();
         QVERIFY(status->ready());
         QCOMPARE(api.pendingRequest(), 0);
-        QVERIFY(!api.checkSession(20)); // the new session is valid
+        QCOMPARE(api.checkSession(20), LwTcpApi::Session::Alive); // the new session is valid
     }
 };
 
