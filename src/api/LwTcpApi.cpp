@@ -503,6 +503,7 @@ void LwTcpApi::update() {
     }
     m_lastPending = m_pending.load();
     watchUnattendedRequest(v.ready);
+    followTimeBase();
 }
 
 void LwTcpApi::watchUnattendedRequest(bool ready) {
@@ -525,6 +526,15 @@ void LwTcpApi::watchUnattendedRequest(bool ready) {
         dropReply(true);
         finishRequest(false);
     }
+}
+
+void LwTcpApi::followTimeBase() {
+    // The watchdog counts ticks of one protocol second. A period fixed when the client was made
+    // would keep a silent chain waiting at the old time base once the base has changed (tests
+    // change it while clients live): a box that is back would stay offline that much longer.
+    const int tick = Utils::scaledMs(1000);
+    if (m_timer->interval() != tick)
+        m_timer->setInterval(tick);
 }
 
 // --- certificate trust -----------------------------------------------------------------------

@@ -198,6 +198,8 @@ private:
     // Gives up a request in flight on a ready client that no operation waits on, once it has
     // gone unanswered for unattendedLimitTicks.
     void watchUnattendedRequest(bool ready);
+    // Keeps the watchdog's tick at one protocol second of the time base in force now.
+    void followTimeBase();
     void dropReply(bool abort);
     void onSslErrors(QNetworkReply *reply, const QList<QSslError> &errors);
     void setRequestRc(int rc);
