@@ -32,6 +32,10 @@ LwOperationSlot::Result LwOperationSlot::acquire(QDeadlineTimer deadline) {
     return waited == Wait::Quitting ? Quitting : Busy;
 }
 
+LwOperationSlot::Result LwOperationSlot::tryAcquire() {
+    return tryTake() == Got ? Taken : Busy;
+}
+
 void LwOperationSlot::release() {
     bool freed = false;
     {

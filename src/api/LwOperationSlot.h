@@ -18,6 +18,9 @@ public:
     // Takes the slot, waiting for another thread's operation until `deadline` (on the GUI
     // thread with the event loop turning, so the window stays live).
     Result acquire(QDeadlineTimer deadline);
+    // Takes the slot only when that needs no wait (no event loop turns): Busy while another
+    // operation holds it.
+    Result tryAcquire();
     // Gives up one level.
     void release();
     // Whether an operation holds the slot right now.

@@ -66,7 +66,8 @@ int slotCode(LwOperationSlot::Result result) {
 } // namespace
 
 LwTcpApi::SlotHold::SlotHold(LwTcpApi *api, int seconds)
-    : m_api(api), m_code(slotCode(api->m_slot.acquire(limitOf(seconds)))) {}
+    : m_api(api), m_code(slotCode(seconds > 0 ? api->m_slot.acquire(limitOf(seconds))
+                                              : api->m_slot.tryAcquire())) {}
 
 LwTcpApi::SlotHold::~SlotHold() {
     if (m_code == 0)
@@ -175,13 +176,26 @@ void LwTcpApi::sendNow(const QueryItems &items) {
 
 quint64 LwTcpApi::issue(int kind, const QueryItems &items,
                         const std::function<void(quint64)> &issued) {
+    return start(kind, items, true, issued);
+}
+
+quint64 LwTcpApi::issueWhenIdle(int kind, const QueryItems &items) {
+    return start(kind, items, false, {});
+}
+
+quint64 LwTcpApi::start(int kind, const QueryItems &items, bool replace,
+                        const std::function<void(quint64)> &issued) {
     // Shared with the job: it may still run after a hand-over that gave up waiting.
     auto id = std::make_shared<std::atomic<quint64>>(0);
-    const bool sent = runOnOwnThread([this, kind, items, id, issued] {
+    const bool sent = runOnOwnThread([this, kind, items, id, replace, issued] {
         quint64 replaced = 0;
         {
-            // A new request: nothing of the one before may pass for its result.
+            // Decided on the client's thread, where every request starts: nothing can come in
+            // between this look and the new request.
             std::lock_guard locker(m_mutex);
+            if (!replace && (m_requestOpen || m_pending.load() != LW_API_HTTP_IDLE))
+                return;
+            // A new request: nothing of the one before may pass for its result.
             replaced = m_requestOpen ? m_requestId : 0;
             if (replaced != 0)
                 noteEnded(replaced, false, LW_RC_NO_ANSWER);
@@ -512,6 +526,39 @@ void LwTcpApi::update() {
         m_status.changed = true;
     }
     m_lastPending = m_pending.load();
+    watchUnattendedRequest(v.ready);
+    followTimeBase();
+}
+
+void LwTcpApi::watchUnattendedRequest(bool ready) {
+    // A request that no operation waits on (a password change, a controller command sent to
+    // every system) ends with the box's answer. One that never comes would hold off every
+    // liveness check for good: it is given up after the longest wait for such an answer.
+    quint64 open = 0;
+    {
+        std::lock_guard locker(m_mutex);
+        open = m_requestOpen ? m_requestId : 0;
+    }
+    const quint64 unattended = ready && !m_slot.isHeld() ? open : 0;
+    if (unattended == 0 || unattended != m_unattendedRequest) {
+        m_unattendedRequest = unattended;
+        m_unattendedTicks = 0;
+        return;
+    }
+    if (++m_unattendedTicks > unattendedLimitTicks) {
+        qCDebug(lcLwApi, "no answer to request kind %d, given up", m_pending.load());
+        dropReply(true);
+        finishRequest(false);
+    }
+}
+
+void LwTcpApi::followTimeBase() {
+    // The watchdog counts ticks of one protocol second. A period fixed when the client was made
+    // would keep a silent chain waiting at the old time base once the base has changed (tests
+    // change it while clients live): a box that is back would stay offline that much longer.
+    const int tick = Utils::scaledMs(1000);
+    if (m_timer->interval() != tick)
+        m_timer->setInterval(tick);
 }
 
 // --- certificate trust -----------------------------------------------------------------------
@@ -576,14 +623,18 @@ DvSysConfStruct LwTcpApi::configRecord() const {
 
 // --- single requests -------------------------------------------------------------------------
 
-bool LwTcpApi::checkSession(int seconds) {
-    SlotHold hold(this, seconds);
+LwTcpApi::Session LwTcpApi::checkSession(int seconds) {
+    // A client in use says nothing about the session: the check neither waits for the other
+    // operation nor replaces its request (a command whose answer is still to come).
+    SlotHold hold(this, 0);
     if (!hold)
-        return true;
+        return Session::NotAsked;
     const quint64 id =
-        issue(LW_API_HTTP_CHECKSESSION, {{QStringLiteral("cmd"), QStringLiteral("12")}});
+        issueWhenIdle(LW_API_HTTP_CHECKSESSION, {{QStringLiteral("cmd"), QStringLiteral("12")}});
+    if (id == 0)
+        return Session::NotAsked;
     const RequestResult result = awaitRequest(id, seconds);
-    return result.wait != 0 || result.rc != 0;
+    return result.wait == 0 && result.rc == 0 ? Session::Alive : Session::Lost;
 }
 
 int LwTcpApi::changePassword(qint64 persNumber, const QString &newPasswd, quint64 *request) {
@@ -592,7 +643,10 @@ int LwTcpApi::changePassword(qint64 persNumber, const QString &newPasswd, quint6
     SlotHold hold(this, 20);
     if (!hold)
         return hold.code();
-    if (checkSession(20)) {
+    // A request still in flight (an earlier command's) ends first: the check does not replace
+    // it. One that does not end in time is replaced by the change itself.
+    waitForIdle(20);
+    if (checkSession(20) == Session::Lost) {
         reconnect();
     }
     if (Wait::quitting())

@@ -77,8 +77,14 @@ public:
     void requestHardwareInformation();
     void requestLockConfiguration();
     void login(const LwLoginData &login);
-    // True unless the box answered the session check with a valid rc 0.
-    bool checkSession(int seconds);
+    // What a session check found.
+    enum class Session { Alive, Lost, NotAsked };
+    Q_ENUM(Session)
+    // Asks the box whether the session still stands: Alive when it answers with a valid rc 0
+    // within `seconds`, else Lost. The check never waits for the operation slot and never
+    // replaces a request: while another operation holds the slot or a request is in flight
+    // nothing is sent (NotAsked), which says nothing about the session.
+    Session checkSession(int seconds);
     // Sends the change without waiting for its answer: 0, or LW_RC_BUSY / LW_RC_ABANDONED.
     // `request` gets the request's identity (see requestEnded), 0 when nothing was sent.
     int changePassword(qint64 persNumber, const QString &newPasswd, quint64 *request = nullptr);
@@ -150,6 +156,7 @@ private:
     // Holds the operation slot for the lifetime of one blocking operation.
     class SlotHold {
     public:
+        // Waits for another operation at most `seconds`; with 0 not at all.
         SlotHold(LwTcpApi *api, int seconds);
         ~SlotHold();
         SlotHold(const SlotHold &) = delete;
@@ -180,6 +187,10 @@ private:
     // `issued`, when given, runs on the client's thread with the identity before it is sent.
     quint64 issue(int kind, const QueryItems &items,
                   const std::function<void(quint64)> &issued = {});
+    // The same, but only when no request is in flight (0 otherwise).
+    quint64 issueWhenIdle(int kind, const QueryItems &items);
+    quint64 start(int kind, const QueryItems &items, bool replace,
+                  const std::function<void(quint64)> &issued);
     // The next step of the request in flight (connection chain, row pages): same identity.
     void sendStep(int kind, const QueryItems &items);
     void sendNow(const QueryItems &items);
@@ -201,6 +212,11 @@ private:
     // The box answered the request in flight, a password change, with `rc`; client's thread.
     void takePasswordChange(int rc);
     void giveUp();
+    // Gives up a request in flight on a ready client that no operation waits on, once it has
+    // gone unanswered for unattendedLimitTicks.
+    void watchUnattendedRequest(bool ready);
+    // Keeps the watchdog's tick at one protocol second of the time base in force now.
+    void followTimeBase();
     void dropReply(bool abort);
     void onSslErrors(QNetworkReply *reply, const QList<QSslError> &errors);
     void setRequestRc(int rc);
@@ -227,6 +243,11 @@ private:
     // Owned by the client's thread.
     int m_lastPending = 0;
     int m_watchdogTicks = 0;
+    // The longest wait for an answer nobody holds the slot for: a controller command sent to
+    // every system (300 s).
+    static constexpr int unattendedLimitTicks = 300;
+    quint64 m_unattendedRequest = 0;
+    int m_unattendedTicks = 0;
     int m_retryCount = 0;
     bool m_started = false;
     std::atomic<bool> m_retired{false};

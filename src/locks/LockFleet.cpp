@@ -38,6 +38,17 @@ qint64 threadCpuNs() {
     return qint64(now.tv_sec) * 1000000000 + now.tv_nsec;
 }
 
+// Pool thread: asks the box whether it still knows the session, unless the client is in use
+// (NotAsked). No answer, or the session is gone: a new connection chain (blocking) tells which,
+// and the rows are rebuilt from where it ends.
+LwTcpApi::Session stillThere(LockwardenConnection *connection) {
+    LwTcpApi *api = connection->api();
+    const LwTcpApi::Session session = api->checkSession(20);
+    if (session == LwTcpApi::Session::Lost && !Wait::quitting())
+        api->reconnect();
+    return session;
+}
+
 } // namespace
 
 LockFleet::LockFleet(QObject *parent)
@@ -225,8 +236,11 @@ void LockFleet::poll() {
     while (!m_seen.empty() && m_seen.begin()->first <= due && m_running.load() < limit) {
         theLwConnection *record = m_seen.begin()->second;
         LwLockStatus *status = record->connection->status();
-        // Offline, busy or about to be read anyway: its turn comes again a period later.
-        const bool check = status->ready() && !status->updating.load() && !status->changed.load();
+        const LwTcpApi *api = record->connection->api();
+        // Offline, in use (an operation holds its slot, or a command's answer is still to come)
+        // or about to be read anyway: its turn comes again a period later.
+        const bool check = status->ready() && !status->updating.load() && !status->changed.load() &&
+                           api->isIdle() && !api->isBusy();
         touch(record, now);
         if (check)
             startWorker(record, true);
@@ -276,9 +290,14 @@ void LockFleet::startWorker(theLwConnection *record, bool check) {
         QThreadPool::globalInstance(), [this, workers = m_workers, record, queuedAt, check] {
             const qint64 startedAt = steadyNs();
             const qint64 cpuAt = threadCpuNs();
-            if (check && stillThere(record->connection)) {
+            const LwTcpApi::Session session =
+                check ? stillThere(record->connection) : LwTcpApi::Session::Lost;
+            if (session == LwTcpApi::Session::Alive) {
                 workers->post([this, record] { finishCheck(record); });
+            } else if (session == LwTcpApi::Session::NotAsked) {
+                workers->post([this, record] { finishSkippedCheck(record); });
             } else {
+                // A change to show, or a session found gone (and connected anew).
                 const LockRowSnapshot snap = readLockwarden(record, *workers);
                 workers->post([this, record, snap] { finishRead(record, snap); });
             }
@@ -286,18 +305,17 @@ void LockFleet::startWorker(theLwConnection *record, bool check) {
         });
 }
 
-bool LockFleet::stillThere(LockwardenConnection *connection) {
-    LwTcpApi *api = connection->api();
-    if (!api->checkSession(20))
-        return true;
-    // No answer, or the session is gone: a new connection chain tells which, and the rows
-    // are rebuilt from where it ends.
-    if (!Wait::quitting())
-        api->reconnect();
-    return false;
-}
-
 void LockFleet::updateLockwarden(theLwConnection *record) {
+    // A worker of its own on the calling thread: counted and flagged as one, so that the
+    // fleet's workerEnded() balances it and no pool worker reads the system meanwhile.
+    LwLockStatus *status = record->connection->status();
+    if (status->updating.load()) {
+        status->changed = true; // read again once the worker that reads it now has ended
+        return;
+    }
+    status->changed = false;
+    status->updating = true;
+    ++m_running;
     const LockRowSnapshot snap = readLockwarden(record, *m_workers);
     m_workers->post([this, record, snap] { finishRead(record, snap); });
 }
@@ -333,6 +351,14 @@ void LockFleet::finishCheck(theLwConnection *record) {
                           FleetHealth::Online, {}, QDateTime::currentDateTime());
         emit systemChecked(record);
     }
+    workerEnded(record);
+}
+
+void LockFleet::finishSkippedCheck(theLwConnection *record) {
+    // The client came into use after the tick chose it: asked again at the next tick that
+    // finds it free.
+    if (contains(record))
+        touch(record, steadyMs() - Utils::scaledMs(livenessMs));
     workerEnded(record);
 }
 

@@ -89,7 +89,8 @@ public:
 
     // The tick: starts workers for systems that changed and liveness checks that are due.
     void poll();
-    // Reads `record` on the calling thread and hands the rows to the fleet's thread.
+    // Reads `record` on the calling thread, as a worker counted with the pool's, and hands the
+    // rows to the fleet's thread.
     void updateLockwarden(theLwConnection *record);
     // The worker's part: reads the lock system and returns the rows to show.
     static LockRowSnapshot readLockwarden(theLwConnection *record, PollWorkerTracker &workers);
@@ -123,6 +124,7 @@ private:
     void startWorker(theLwConnection *record, bool check);
     void finishRead(theLwConnection *record, const LockRowSnapshot &snap);
     void finishCheck(theLwConnection *record);
+    void finishSkippedCheck(theLwConnection *record);
     void workerEnded(theLwConnection *record);
     void touch(theLwConnection *record, qint64 nowMs);
     void forget(theLwConnection *record);
@@ -132,8 +134,6 @@ private:
     void observe(theLwConnection *record, const LockRowSnapshot &snap);
     int workerLimit() const;
     void addWaiting();
-    // Pool thread: true when the box still knows the session; else it reconnects (blocking).
-    static bool stillThere(LockwardenConnection *connection);
 
     Login m_login;
     std::vector<std::unique_ptr<theLwConnection>> m_records; // every record not freed yet

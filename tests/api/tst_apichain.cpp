@@ -269,10 +269,18 @@ private slots:
         QCOMPARE(api.status()->state(), int(LW_STATE_ERROR));
     }
 
+    void watchdogRestartsSilentChain_data() {
+        QTest::addColumn<double>("madeAt"); // the time base when the client was made
+        QTest::newRow("client made at this time base") << 0.05;
+        QTest::newRow("time base changed since") << 1.0;
+    }
     void watchdogRestartsSilentChain() {
+        QFETCH(double, madeAt);
+        Utils::setTimeScale(madeAt);
+        LwTcpApi api;
+        Utils::setTimeScale(0.05);
         // The box stops answering in the middle of the chain.
         QVERIFY(m_sim.setFault("no-reply", {}, 9));
-        LwTcpApi api;
         const int before = m_sim.requestCount();
         api.startConnect(login());
         QVERIFY(QTest::qWaitFor([&] { return m_sim.requestCount() - before >= 3; }, 10000));
@@ -311,7 +319,7 @@ private slots:
         LwLockStatus *status = api.reconnect();
         QVERIFY(status->ready());
         QCOMPARE(api.pendingRequest(), 0);
-        QVERIFY(!api.checkSession(20)); // the new session is valid
+        QCOMPARE(api.checkSession(20), LwTcpApi::Session::Alive); // the new session is valid
     }
 };
 

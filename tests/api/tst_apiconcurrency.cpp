@@ -59,7 +59,8 @@ private slots:
             const int lockTime = m_api->getLockTime();
             QVERIFY(qAbs(lockTime - QDateTime::currentSecsSinceEpoch()) <= 5);
             QCOMPARE(m_api->execDvSerial(false, 2, 0), 0);
-            QVERIFY(!m_api->checkSession(20));
+            // Not asked while the read holds the client; never lost.
+            QVERIFY(m_api->checkSession(20) != LwTcpApi::Session::Lost);
             const int id = 50000 + round;
             LockMember m;
             m.id = id;
@@ -128,7 +129,7 @@ private slots:
             if (m_api->deactivateMember(51000) != 0) {
                 return "deactivate";
             }
-            if (m_api->checkSession(20)) {
+            if (m_api->checkSession(20) != LwTcpApi::Session::Alive) {
                 return "session";
             }
             m_api->execDvSerial(true, 2, 0);

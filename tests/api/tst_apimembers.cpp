@@ -442,7 +442,7 @@ private slots:
         const QString secret = QString::fromUtf8("p+a&s=s#w%o;r'd ü");
         QVERIFY(m_small.exec(0, "INSERT OR REPLACE INTO MEMBERS (ID, LASTNAME, ACTIVE, "
                                 "PERSNUMBER, PASSWORD) VALUES (3200, 'Pass', 1, 32000, 'alt')"));
-        QVERIFY(!m_api->checkSession(20));
+        QCOMPARE(m_api->checkSession(20), LwTcpApi::Session::Alive);
         QCOMPARE(m_api->status()->state(), int(LW_STATE_OK));
 
         // The session ran out: changePassword logs in again before it sends.
@@ -459,7 +459,7 @@ private slots:
         QCOMPARE(m_api->status()->state(), int(LW_STATE_PASSWORD_REJECTED));
 
         QVERIFY(m_small.expireSessions());
-        QVERIFY(m_api->checkSession(20));
+        QCOMPARE(m_api->checkSession(20), LwTcpApi::Session::Lost);
         QCOMPARE(m_api->status()->state(), int(LW_STATE_SESSION_LOST));
         m_api->reconnect();
         QVERIFY(m_api->status()->ready());

@@ -128,7 +128,7 @@ private slots:
         api.startConnect(ApiTest::adminLogin(other, Transport::Https));
         QVERIFY(ApiTest::waitForChain(api));
         QCOMPARE(api.status()->state(), int(LW_STATE_CERT_UNTRUSTED));
-        QVERIFY(api.checkSession(5));
+        QCOMPARE(api.checkSession(5), LwTcpApi::Session::Lost);
         QCOMPARE(api.querySql(LwSqlStatements::selectMembers(), 5).dbResult != 0, true);
     }
 

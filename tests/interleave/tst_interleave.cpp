@@ -312,8 +312,11 @@ private slots:
 
     void randomSequences_data() {
         QTest::addColumn<quint32>("seed");
-        // scripts/interleave passes new seeds for longer runs.
-        QList<quint32> seeds{11u, 23u, 37u, 41u};
+        // scripts/interleave passes new seeds for longer runs. The large ones once left a system
+        // offline after its box was back (a check that found a command's slot busy forced a
+        // reconnect into the silent box, whose chain then waited out a watchdog that had kept
+        // the time base of the client's start).
+        QList<quint32> seeds{11u, 23u, 37u, 41u, 3457534966u, 2249872355u, 210689187u, 726000380u};
         if (qEnvironmentVariableIsSet("LW_INTERLEAVE_SEEDS")) {
             seeds.clear();
             for (const QString &seed :

@@ -1,7 +1,8 @@
 // The fleet without a window: the poll scheduler against stand-in boxes on loopback. At most
 // six workers at once and never two for one system; a waiting system starts as soon as a worker
 // ends, not on the next tick; a system removed while it is read is never shown; an online
-// system nobody asked for a while is asked whether it is still there, and its rows stand.
+// system nobody asked for a while is asked whether it is still there, and its rows stand; a
+// system in use by a command is not asked.
 #include "LockboxSim.h"
 #include "TestSupport.h"
 #include "api/LwTcpApi.h"
@@ -162,6 +163,21 @@ private slots:
         QCOMPARE(m_fleet->health().counts().total, 1);
     }
 
+    // A read on the calling thread counts as a worker: the count comes back to where it was,
+    // and the rows are shown.
+    void readOnTheCallingThreadIsCounted() {
+        QVERIFY(openFleet(1));
+        m_tick.stop();
+        theLwConnection *record = m_fleet->systems().first();
+        const int reads = m_reads.value(record);
+        record->connection->invalidateMembers();
+        m_fleet->updateLockwarden(record);
+        QCOMPARE(m_fleet->runningWorkers().load(), 1);
+        QTRY_COMPARE(m_reads.value(record), reads + 1);
+        QCOMPARE(m_fleet->runningWorkers().load(), 0);
+        QVERIFY(!record->connection->status()->updating.load());
+    }
+
     // Systems taken out of the list, online, offline and refused, ask their boxes nothing any
     // more (no check, no reconnect, no login), however long the fleet runs on; their records are
     // freed once no worker uses them.
@@ -255,6 +271,70 @@ private slots:
         QCOMPARE(added, 0);
         QVERIFY(m_fleet->systems().isEmpty());
         QCOMPARE(m_fleet->waitingToBeAdded(), 0);
+    }
+
+    void commandAnswerIsKept_data() {
+        QTest::addColumn<int>("cmd");
+        QTest::newRow("password change") << 13;
+        QTest::newRow("controller command") << 14;
+    }
+    // A command that sends its request and returns (the operation slot free, the answer still
+    // to come): checks that fall due meanwhile leave the request alone, and the box's answer
+    // reaches the console.
+    void commandAnswerIsKept() {
+        QFETCH(int, cmd);
+        Utils::setTimeScale(0.01); // a check every 0.6 s, the answer after 1.5 s
+        QVERIFY(openFleet(1));
+        LwTcpApi *api = m_fleet->systems().first()->connection->api();
+        QHash<quint64, int> ended; // request -> the box's rc, or LW_RC_NO_ANSWER
+        connect(api, &LwTcpApi::requestEnded, this, [&](quint64 id, bool answered, int rc) {
+            ended.insert(id, answered ? rc : int(LW_RC_NO_ANSWER));
+        });
+        QVERIFY(m_sim.setFault("slow", "1500", cmd, 0));
+        if (cmd == 13) {
+            quint64 request = 0;
+            QCOMPARE(api->changePassword(LockboxSim::NoRightId, "Neues-Passwort-1", &request), 0);
+            QTRY_VERIFY_WITH_TIMEOUT(ended.contains(request), OnlineMs);
+            QCOMPARE(ended.value(request), 0);
+        } else {
+            api->execDvSerial(true, 2, 0);
+            QCOMPARE(api->waitForReply(600), 0);
+            QCOMPARE(api->lastRc(), 0);
+        }
+    }
+
+    // A command's request that the box never answers is given up at the longest wait for such
+    // an answer (300 s); the system is asked again whether it is still there.
+    void unansweredCommandIsGivenUp() {
+        Utils::setTimeScale(0.01);
+        QVERIFY(openFleet(1));
+        LwTcpApi *api = m_fleet->systems().first()->connection->api();
+        QVERIFY(m_sim.setFault("no-reply", QString(), 14, 0));
+        api->execDvSerial(true, 2, 0);
+        QCOMPARE(api->waitForReply(600), 0);
+        QCOMPARE(api->lastRc(), int(LW_RC_NO_ANSWER));
+        const int checks = m_checks;
+        QTRY_VERIFY_WITH_TIMEOUT(m_checks > checks, OnlineMs);
+    }
+
+    // A command that holds the operation slot longer than a check waits for it (20 s) is no
+    // lost session: the check is left for later, and the system keeps its session.
+    void busyClientKeepsItsSession() {
+        Utils::setTimeScale(0.01);
+        QVERIFY(openFleet(1));
+        LwTcpApi *api = m_fleet->systems().first()->connection->api();
+        const QString session = api->status()->session();
+        {
+            // 100 protocol seconds, as a command waiting on a slow box; the fleet ticks on.
+            LwTcpApi::Operation command(api, 20);
+            QVERIFY(command);
+            QTest::qWait(Utils::scaledMs(100000));
+        }
+        // A check answered after the command: anything a check set off has happened by then.
+        const int checks = m_checks;
+        QTRY_VERIFY_WITH_TIMEOUT(m_checks > checks, OnlineMs);
+        QCOMPARE(api->status()->session(), session);
+        QVERIFY(api->status()->ready());
     }
 
     // A box that stops answering is noticed by the check: the system is read again and shows
