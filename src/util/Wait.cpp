@@ -43,13 +43,9 @@ Wait::~Wait() {
 }
 
 void Wait::notify() {
-    m_state->notify();
-}
-
-void Wait::State::notify() {
-    std::lock_guard locker(mutex);
-    ++notifications;
-    for (QEventLoop *loop : loops) {
+    std::lock_guard locker(m_mutex);
+    ++m_notifications;
+    for (QEventLoop *loop : m_loops) {
         // Queued: the loop belongs to the waiting thread, and a quit sent before its exec()
         // starts would be lost. The posted call goes with the loop if the wait ends first.
         QMetaObject::invokeMethod(
@@ -60,7 +56,7 @@ void Wait::State::notify() {
             },
             Qt::QueuedConnection);
     }
-    changed.notify_all();
+    m_changed.notify_all();
 }
 
 Wait::Result Wait::until(QDeadlineTimer deadline, const std::function<bool()> &done,
@@ -93,10 +89,9 @@ Wait::Result Wait::waitOnEvents(const QDeadlineTimer &deadline, const std::funct
             loop.quit();
         });
     }
-    State &state = *m_state;
     {
-        std::lock_guard locker(state.mutex);
-        state.loops.push_back(&loop);
+        std::lock_guard locker(m_mutex);
+        m_loops.push_back(&loop);
     }
     const auto flags =
         mode == NoUserInput ? QEventLoop::ExcludeUserInputEvents : QEventLoop::AllEvents;
@@ -133,9 +128,8 @@ Wait::Result Wait::waitOnEvents(const QDeadlineTimer &deadline, const std::funct
             break;
         }
     }
-    std::lock_guard locker(state.mutex);
-    state.loops.erase(std::remove(state.loops.begin(), state.loops.end(), &loop),
-                      state.loops.end());
+    std::lock_guard locker(m_mutex);
+    m_loops.erase(std::remove(m_loops.begin(), m_loops.end(), &loop), m_loops.end());
     return result;
 }
 
@@ -147,12 +141,11 @@ Wait::Result Wait::waitBlocking(const QDeadlineTimer &deadline, const std::funct
             ? Clock::time_point::max()
             : Clock::now() +
                   std::chrono::milliseconds(std::max<qint64>(0, deadline.remainingTime()));
-    State &state = *m_state;
     for (;;) {
         unsigned seen;
         {
-            std::lock_guard locker(state.mutex);
-            seen = state.notifications;
+            std::lock_guard locker(m_mutex);
+            seen = m_notifications;
         }
         // The condition is tested without this wait's lock: it may take locks of its own that
         // the notifying side holds while it changes state.
@@ -160,13 +153,11 @@ Wait::Result Wait::waitBlocking(const QDeadlineTimer &deadline, const std::funct
             return Done;
         if (endsOnQuit && quitting())
             return Quitting;
-        std::unique_lock locker(state.mutex);
-        const auto changed = [&] {
-            return state.notifications != seen || (endsOnQuit && quitting());
-        };
+        std::unique_lock locker(m_mutex);
+        const auto changed = [&] { return m_notifications != seen || (endsOnQuit && quitting()); };
         if (end == Clock::time_point::max()) {
-            state.changed.wait(locker, changed);
-        } else if (!state.changed.wait_until(locker, end, changed)) {
+            m_changed.wait(locker, changed);
+        } else if (!m_changed.wait_until(locker, end, changed)) {
             locker.unlock();
             return done() ? Done : TimedOut;
         }

@@ -6,7 +6,6 @@
 
 #include <condition_variable>
 #include <functional>
-#include <memory>
 #include <mutex>
 #include <vector>
 
@@ -45,13 +44,14 @@ public:
     void notify();
 
     // Connects `signal` of `sender` to notify(); the connection lives as long as this object.
-    // The signal may come on any thread: a notification still running there when this wait
-    // ends touches only the wake-up state it shares, which outlives the wait.
+    // Emitted on this wait's thread, the signal notifies at once. Emitted on another thread, the
+    // notification is queued to this wait's thread and arrives through its event loop (a wait
+    // in Events or NoUserInput mode): a queued call whose wait has ended is dropped, whereas a
+    // direct call from another thread could still be running when the wait is destroyed.
     template <typename Sender, typename Signal>
     QMetaObject::Connection notifyOn(const Sender *sender, Signal signal) {
         return QObject::connect(
-            sender, signal, &m_receiver, [state = m_state] { state->notify(); },
-            Qt::DirectConnection);
+            sender, signal, &m_receiver, [this] { notify(); }, Qt::AutoConnection);
     }
 
     // Context for connections that must end with this wait.
@@ -100,18 +100,11 @@ private:
     Result waitBlocking(const QDeadlineTimer &deadline, const std::function<bool()> &done,
                         bool endsOnQuit);
 
-    // What a notification changes. Shared with the connections of notifyOn(), which may still
-    // be running on another thread while this wait is destroyed.
-    struct State {
-        void notify();
-
-        std::mutex mutex;
-        std::condition_variable changed;
-        // Event loops of the waits running on event-loop threads; notify() wakes each.
-        std::vector<QEventLoop *> loops;
-        unsigned notifications = 0;
-    };
-    const std::shared_ptr<State> m_state = std::make_shared<State>();
+    std::mutex m_mutex;
+    std::condition_variable m_changed;
+    // Event loops of the waits running on event-loop threads; notify() wakes each.
+    std::vector<QEventLoop *> m_loops;
+    unsigned m_notifications = 0;
     // Owns the signal connections made by notifyOn() and forSignal().
     QObject m_receiver;
 };

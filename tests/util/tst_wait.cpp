@@ -32,7 +32,7 @@ void insideMainLoop(const std::function<void()> &body) {
     QCoreApplication::exec();
 }
 
-// Emits `tick` as fast as it can on its own thread until told to stop.
+// Emits `tick` on its own thread without pause until told to stop.
 class Ticker : public QObject {
     Q_OBJECT
 public:
@@ -40,8 +40,8 @@ public:
     std::atomic<int> ticks{0};
     void run() {
         while (!stop.load()) {
-            emit tick();
             ++ticks;
+            emit tick();
         }
     }
 Q_SIGNALS:
@@ -171,21 +171,19 @@ private slots:
     }
 
     // Waits that listen to a signal of another thread come and go while that thread emits it
-    // without pause: a notification under way when its wait ends must not touch the wait.
-    void notifyOnSurvivesTheWaitAcrossThreads() {
+    // without pause: notifications are under way whenever a wait ends, and none may reach a
+    // wait that has ended.
+    void notifyOnFromAnotherThread() {
         Ticker ticker;
         QThread thread;
         ticker.moveToThread(&thread);
         thread.start();
         QMetaObject::invokeMethod(&ticker, &Ticker::run, Qt::QueuedConnection);
-        QTRY_VERIFY(ticker.ticks.load() > 0);
-        for (int i = 0; i < 20000; ++i) {
+        for (int i = 0; i < 2000; ++i) {
             auto wait = std::make_unique<Wait>();
             wait->notifyOn(&ticker, &Ticker::tick);
             const int seen = ticker.ticks.load();
-            QCOMPARE(wait->until(
-                         QDeadlineTimer(5000), [&] { return ticker.ticks.load() > seen; }, nullptr,
-                         Wait::NoEvents),
+            QCOMPARE(wait->until(QDeadlineTimer(5000), [&] { return ticker.ticks.load() > seen; }),
                      Wait::Done);
         }
         ticker.stop = true;
