@@ -152,10 +152,15 @@ private slots:
         QVERIFY(m_sim.setFault(fault, argument, -1, 0));
         auto doomed = std::make_unique<LwTcpApi>();
         doomed->startConnect(login(0));
-        QTest::qWait(20); // the request is on its way or being answered slowly
+        QTRY_VERIFY(!doomed->lastUrl().isEmpty()); // the request is on its way
         QVERIFY(doomed->pendingRequest() != 0);
         doomed.reset();
-        QTest::qWait(300); // a slow answer arrives now
+        if (fault == "slow") {
+            // Barrier: the box answers in the order the requests came, each after the same
+            // delay; a chain started now under the same fault ends after the late answer.
+            LwTcpApi witness;
+            QVERIFY(online(witness, login(0)));
+        }
         QVERIFY(survivor.getLockTime() > 0);
         QVERIFY(m_sim.clearFault());
         LwTcpApi next;

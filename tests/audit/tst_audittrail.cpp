@@ -482,7 +482,9 @@ void TestAuditTrail::unwritableTrail() {
             "Konsolenprotokoll kann nicht geschrieben werden: "));
         QVERIFY(AuditLog::instance().failing());
         QCOMPARE(readBytes(file), before);
-        QTest::qWait(600); // retries while the limit holds change nothing
+        // Retries while the limit holds change nothing.
+        QVERIFY(AuditLog::instance().retry() != 0);
+        QVERIFY(AuditLog::instance().retry() != 0);
         QCOMPARE(readBytes(file), before);
     }
     QTRY_COMPARE_WITH_TIMEOUT(w->statusBar()->currentMessage(), AuditNotice::recoveredText(1, 0),

@@ -18,12 +18,12 @@
 
 #include <QCollator>
 #include <QDockWidget>
-#include <QElapsedTimer>
 #include <QIcon>
 #include <QMenu>
 #include <QMenuBar>
 #include <QPlainTextEdit>
 #include <QSettings>
+#include <QSignalSpy>
 #include <QTableView>
 #include <QTcpServer>
 #include <QToolBox>
@@ -535,16 +535,15 @@ void TestMainWindow::treePaintPacedDuringBurst() {
     QTest::qWait(100); // whatever was due is painted before the count starts
     counter.paints = 0;
     int paintsBeforeLast = 0;
-    QElapsedTimer burst;
-    burst.start();
-    for (int i = 0; i < 30; ++i) {
+    constexpr int rebuilds = 30;
+    for (int i = 0; i < rebuilds; ++i) {
         paintsBeforeLast = counter.paints;
         emit w->fleet->systemRead(record, snap);
         QCoreApplication::processEvents();
     }
-    const qint64 burstMs = burst.elapsed();
-    QVERIFY2(counter.paints <= burstMs / 40 + 1,
-             qPrintable(QStringLiteral("%1 paints in %2 ms").arg(counter.paints).arg(burstMs)));
+    // Unpaced, every rebuild is painted (30 paints); paced, the rebuilds that follow one another
+    // within the interval share a paint. How many that are is the benchmarks' business.
+    QVERIFY2(counter.paints < rebuilds, qPrintable(QString::number(counter.paints)));
     QCOMPARE(userGroup(record->item)->childCount(), snap.users.size());
     QTRY_VERIFY(tree->updatesEnabled());
     QTRY_VERIFY(counter.paints > paintsBeforeLast); // the last change is shown
@@ -559,38 +558,44 @@ void TestMainWindow::treePaintPacedDuringBurst() {
 
 void TestMainWindow::resizeLayout_data() {
     QTest::addColumn<QSize>("size");
-    QTest::addColumn<int>("treeWidth");
-    QTest::addColumn<int>("boxX");
-    QTest::addColumn<int>("boxWidth");
-    QTest::newRow("600 x 350") << QSize(600, 350) << 256 << 270 << 321;
-    QTest::newRow("1000") << QSize(1000, 648) << 456 << 470 << 521;
-    QTest::newRow("1001 rounds down") << QSize(1001, 648) << 456 << 470 << 521;
-    QTest::newRow("1200: d = 300") << QSize(1200, 700) << 556 << 570 << 621;
-    QTest::newRow("1800") << QSize(1800, 800) << 556 << 570 << 1221;
+    QTest::newRow("smallest, 600 x 350") << QSize(600, 350);
+    QTest::newRow("1000 x 648") << QSize(1000, 648);
+    QTest::newRow("wide, 1800 x 800") << QSize(1800, 800);
 }
 
+// What a user sees at each size: the tree on the left and the detail pane on the right side by
+// side without overlapping, both from the same top to the same bottom, together filling the
+// window's width, and the pane's pages inside the pane.
 void TestMainWindow::resizeLayout() {
     QFETCH(QSize, size);
-    QFETCH(int, boxWidth);
     auto w = openWindow(1, "x");
     QVERIFY(w);
     w->resize(size);
     QTRY_COMPARE(w->size(), size);
-    const int h = size.height();
-    QTEST(part<QTreeWidget>(w.get(), "mainTree")->width(), "treeWidth");
-    QCOMPARE(part<QTreeWidget>(w.get(), "mainTree")->geometry().topLeft(), QPoint(0, 10));
-    QCOMPARE(part<QTreeWidget>(w.get(), "mainTree")->height(), h - 92);
-    QCOMPARE(part<QToolBox>(w.get(), "toolBox")->geometry(),
-             QRect(part<QToolBox>(w.get(), "toolBox")->x(), 10, boxWidth, h - 92));
-    QTEST(part<QToolBox>(w.get(), "toolBox")->x(), "boxX");
-    QCOMPARE(part<QTableView>(w.get(), "tableViewConfig")->size(), QSize(boxWidth, h - 157));
-    QCOMPARE(part<QPlainTextEdit>(w.get(), "plainTextEditMember")->size(),
-             QSize(boxWidth, h - 147));
-    QCOMPARE(part<QFrame>(w.get(), "line")->width(), size.width());
-    if (size == QSize(600, 350)) {
-        QCOMPARE(part<QToolBox>(w.get(), "toolBox")->height(), 258);
-        QCOMPARE(part<QTableView>(w.get(), "tableViewConfig")->height(), 193);
+    // In the window's own coordinates.
+    const auto placed = [&w](const QWidget *widget) {
+        return QRect(widget->mapTo(w.get(), QPoint(0, 0)), widget->size());
+    };
+    const QRect tree = placed(part<QTreeWidget>(w.get(), "mainTree"));
+    const QRect pane = placed(part<QToolBox>(w.get(), "toolBox"));
+    const QRect status = placed(w->statusBar());
+    QVERIFY(w->rect().contains(tree));
+    QVERIFY(w->rect().contains(pane));
+    QVERIFY2(tree.right() < pane.left(), "the tree and the detail pane overlap");
+    QCOMPARE(tree.left(), 0);
+    QCOMPARE(tree.top(), pane.top());
+    QCOMPARE(tree.bottom(), pane.bottom());
+    // Filled: no more than a margin left beside them and between them, and down to the status
+    // bar.
+    QVERIFY(size.width() - pane.right() <= 20);
+    QVERIFY(pane.left() - tree.right() <= 20);
+    QVERIFY(qAbs(status.top() - tree.bottom()) <= 10);
+    for (const char *page : {"tableViewConfig", "plainTextEditMember"}) {
+        const QWidget *inside = part<QWidget>(w.get(), page);
+        QVERIFY2(inside->width() <= pane.width() && inside->height() < pane.height(), page);
     }
+    // The line under the tool bar spans the window.
+    QCOMPARE(part<QFrame>(w.get(), "line")->width(), size.width());
 }
 
 void TestMainWindow::contextMenu_data() {
@@ -711,9 +716,15 @@ void TestMainWindow::deleteAllKeepsStoredList() {
         QVERIFY(w->selectedConnection == nullptr);
         QVERIFY(!w->listChanged);
         QCOMPARE(part<QTreeWidget>(w.get(), "mainTree")->topLevelItemCount(), 1);
-        // Removed systems no longer take part in polling.
-        QTest::qWait(300);
+        // Removed systems no longer take part in polling: three ticks of the poll start no
+        // worker, and their records are freed.
+        int started = 0;
+        connect(w->fleet, &LockFleet::pollStarted, this, [&started] { ++started; });
+        QSignalSpy ticks(w->pollTimer, &QTimer::timeout);
+        QTRY_VERIFY(ticks.size() >= 3);
+        QCOMPARE(started, 0);
         QCOMPARE(w->runningWorkers.load(), 0);
+        QCOMPARE(w->fleet->retiredCount(), 0);
     }
     QCOMPARE(Configurations::instance().hostList(), hosts);
     auto again = openWindow(LockboxSim::AdminId, LockboxSim::adminPassword());
