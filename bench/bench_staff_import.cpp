@@ -9,6 +9,7 @@
 #include "StaffdirSim.h"
 #include "TestSupport.h"
 #include "staff/OrvalisRowConverter.h"
+#include "util/HeapPolicy.h"
 
 #include <QCoreApplication>
 #include <QEventLoop>
@@ -45,11 +46,22 @@ QByteArray fetchPage(quint16 port) {
 } // namespace
 
 int main(int argc, char *argv[]) {
+    HeapPolicy::apply(); // the console's heap, as its main() sets it
     QCoreApplication app(argc, argv);
 
+    // Sizes may be given on the command line (for a profile of one size); 25,000 and 50,000 by
+    // default.
+    QList<int> sizes;
+    for (const QString &arg : QCoreApplication::arguments().mid(1)) {
+        sizes.append(arg.toInt());
+    }
+    if (sizes.isEmpty()) {
+        sizes = {25000, 50000};
+    }
     double previous = 0;
     double previousRatio = 0;
-    for (const int staff : {25000, 50000}) {
+    int previousSize = 0;
+    for (const int staff : std::as_const(sizes)) {
         LwTest::StaffdirSim sim;
         if (!sim.start({QStringLiteral("--staff"), QString::number(staff)})) {
             std::fprintf(stderr, "staffdir-sim: %s\n", qPrintable(sim.errorString()));
@@ -87,13 +99,16 @@ int main(int argc, char *argv[]) {
             Bench::ratio(ratio), QStringLiteral("≤ 5 ×"), ratio <= 5.0);
         if (previous > 0) {
             const double growth = importMs / previous;
-            Bench::row(QStringLiteral("3 · staff import, time(50k) / time(25k)"),
+            Bench::row(QStringLiteral("3 · staff import, time(%1k) / time(%2k)")
+                           .arg(staff / 1000)
+                           .arg(previousSize / 1000),
                        Bench::ratio(growth),
                        Bench::ratio(ratio / previousRatio) + " change of the ratio to the scan",
                        QString(), QStringLiteral("≤ 2.3 ×"), growth <= 2.3);
         }
         previous = importMs;
         previousRatio = ratio;
+        previousSize = staff;
     }
     return 0;
 }
