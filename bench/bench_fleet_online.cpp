@@ -501,12 +501,11 @@ bool measure(int systems) {
     }
     const double ratioA = Bench::quantile(ratios, 0.5);
     const auto [lowest, highest] = std::minmax_element(ratios.cbegin(), ratios.cend());
-    const QString spread =
-        ratios.size() > 1 ? QStringLiteral(", median of %1 pairs, %2–%3")
-                                .arg(ratios.size())
-                                .arg(*lowest, 0, 'f', 2)
-                                .arg(*highest, 0, 'f', 2)
-                          : QString();
+    const QString spread = ratios.size() > 1 ? QStringLiteral(", median of %1 pairs, %2–%3")
+                                                   .arg(ratios.size())
+                                                   .arg(*lowest, 0, 'f', 2)
+                                                   .arg(*highest, 0, 'f', 2)
+                                             : QString();
 
     const QString size = QStringLiteral("%1 systems × %2 members").arg(Systems).arg(Members);
     const double ratioGoal = small ? 1.3 : 1.5;

@@ -1,13 +1,14 @@
 // Member tree: one lock system with 10,000 (then 5,000) members, read in many GETROWS pages by
 // the real main window offscreen. Timed from the start of the poll that reads the member lists
-// (the lock system's row turns disabled) until the sorted "Benutzer" branch with every active
-// member has been painted.
+// (the fleet's pollStarted) until the "Benutzer" branch with every active member, in German
+// collation order, has been painted.
 //
 // Reference, in the same run: a plain client on one network manager issues the same requests
 // (controller list, both member queries and all of their pages), reads every reply with a
-// QXmlStreamReader into a std::vector of plain records, sorts them as the tree compares its
-// rows, and attaches detached items once (addChildren) to an identical offscreen tree with the
-// same texts, colours and icons; timed until that branch has been painted.
+// QXmlStreamReader into a std::vector of plain records, sorts them in the window's order (German
+// collation through one sort key per row), and attaches detached items once (addChildren) to an
+// identical offscreen tree with the same texts, colours and icons; timed until that branch has
+// been painted.
 //
 // A 10 ms heartbeat timer on the GUI thread runs throughout; its worst lateness shows whether
 // the window ever stalled while the members came in and the branch was built.
@@ -21,9 +22,11 @@
 #include "app/Configurations.h"
 #include "locks/LockFleet.h"
 #include "locks/theLwConnection.h"
+#include "util/Utils.h"
 
 #include <QApplication>
 #include <QBrush>
+#include <QCollator>
 #include <QCryptographicHash>
 #include <QEventLoop>
 #include <QIcon>
@@ -51,6 +54,14 @@ const QColor darkGreen(0, 128, 0, 255);
 
 double median(std::vector<double> values) {
     return Bench::quantile(std::move(values), 0.5);
+}
+
+// True when the texts are in the order the tree shows lock users: German collation.
+bool collated(const QStringList &texts) {
+    const QCollator collator = Utils::nameCollator();
+    return std::is_sorted(
+        texts.cbegin(), texts.cend(),
+        [&collator](const QString &a, const QString &b) { return collator.compare(a, b) < 0; });
 }
 
 // Runs the event loop (sleeping while there is nothing to do) until `finished` is called, or
@@ -141,23 +152,23 @@ RunResult windowRun(int expectedRows) {
                          clock.start();
                          heartbeat.start();
                      });
-    QObject::connect(
-        window->fleet, &LockFleet::systemRead, window.get(), [&](theLwConnection *read) {
-            if (read != record || measured || !reading)
-                return;
-            reading = false;
-            QTreeWidgetItem *group = GuiDriver::userGroup(lockRow);
-            if (!group || group->childCount() != expectedRows)
-                return; // the box was not ready yet: the next poll is measured
-            measured = true;
-            result.rows = group->childCount();
-            paints.arm([&] {
-                result.ms = Bench::msSince(clock);
-                heartbeat.stop();
-                result.worstLateMs = heartbeat.worstLateMs();
-                waiter.finished();
-            });
-        });
+    QObject::connect(window->fleet, &LockFleet::systemRead, window.get(),
+                     [&](theLwConnection *read) {
+                         if (read != record || measured || !reading)
+                             return;
+                         reading = false;
+                         QTreeWidgetItem *group = GuiDriver::userGroup(lockRow);
+                         if (!group || group->childCount() != expectedRows)
+                             return; // the box was not ready yet: the next poll is measured
+                         measured = true;
+                         result.rows = group->childCount();
+                         paints.arm([&] {
+                             result.ms = Bench::msSince(clock);
+                             heartbeat.stop();
+                             result.worstLateMs = heartbeat.worstLateMs();
+                             waiter.finished();
+                         });
+                     });
     // The window's first show (style, fonts, first paint) is start-up, not the member tree: the
     // poll timer waits until the window is on screen.
     window->pollTimer->stop();
@@ -176,8 +187,7 @@ RunResult windowRun(int expectedRows) {
     }
     QTreeWidgetItem *group = GuiDriver::userGroup(lockRow);
     const QStringList texts = GuiDriver::childTexts(group);
-    result.ok = lockRow->isExpanded() && group->isExpanded() &&
-                std::is_sorted(texts.cbegin(), texts.cend());
+    result.ok = lockRow->isExpanded() && group->isExpanded() && collated(texts);
     if (!result.ok) {
         std::fprintf(stderr, "the window's branch is not shown expanded and sorted\n");
     }
@@ -453,9 +463,26 @@ RunResult referenceRun(const LockboxSim &sim) {
                      : QStringLiteral("%1, %2 (%3)").arg(r.lastName, r.firstName).arg(r.persNumber);
         shown.push_back(std::move(r));
     }
-    // The tree's own order of display texts: plain string comparison, equal texts kept in order.
-    std::stable_sort(shown.begin(), shown.end(),
-                     [](const Record &a, const Record &b) { return a.text < b.text; });
+    // The window's order of display texts: German collation through one sort key per row,
+    // equal texts kept in order.
+    const QCollator collator = Utils::nameCollator();
+    std::vector<QCollatorSortKey> keys;
+    keys.reserve(shown.size());
+    for (const Record &r : shown) {
+        keys.push_back(collator.sortKey(r.text));
+    }
+    std::vector<size_t> order(shown.size());
+    for (size_t i = 0; i < order.size(); ++i) {
+        order[i] = i;
+    }
+    std::stable_sort(order.begin(), order.end(),
+                     [&keys](size_t a, size_t b) { return keys[a].compare(keys[b]) < 0; });
+    std::vector<Record> sorted;
+    sorted.reserve(shown.size());
+    for (const size_t i : order) {
+        sorted.push_back(std::move(shown[i]));
+    }
+    shown = std::move(sorted);
     view.attach(shown);
     Waiter waiter;
     paints.arm([&] {

@@ -12,6 +12,7 @@
 #include "ui/StaffBranch.h"
 #include "ui/lwStudioMainForm.h"
 #include "ui/lwTreeWidgetItem.h"
+#include "util/HeapPolicy.h"
 
 #include <QApplication>
 #include <QEventLoop>
@@ -69,6 +70,7 @@ double median(std::vector<double> values) {
 } // namespace
 
 int main(int argc, char *argv[]) {
+    HeapPolicy::apply(); // the console's heap, as its main() sets it
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) {
         qputenv("QT_QPA_PLATFORM", "offscreen");
     }

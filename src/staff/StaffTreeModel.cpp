@@ -44,7 +44,15 @@ QList<StaffTreeNode> StaffTreeModel::build(const QList<OrvalisRole> &roles,
         childRoles[indexById.contains(parent) ? parent : RootRoleId].append(i);
     }
 
+    // Room for every row at once (at most the root, each role and each member right): grown row
+    // by row, the list of a large directory moved all its rows into a larger buffer some twenty
+    // times.
+    qsizetype rows = 1 + placed.size();
+    for (const QList<int> &rightsOfRole : memberRights) {
+        rows += rightsOfRole.size();
+    }
     QList<StaffTreeNode> nodes;
+    nodes.reserve(rows);
     StaffTreeNode root;
     root.kind = StaffTreeNode::RootNode;
     root.roleId = RootRoleId;

@@ -7,7 +7,8 @@
 // worker threads, frees their buffers there, and the rows built on the GUI thread then take new
 // memory instead (hundreds of megabytes for a fleet of thousands). With one arena for all
 // threads, freed memory serves whoever allocates next. The console has a handful of threads
-// that mostly wait, so they seldom contend for it.
+// that mostly wait, so they seldom contend for it. Freed memory is kept for reuse rather than
+// handed back to the kernel and faulted in again on the next large load.
 class HeapPolicy {
 public:
     static void apply();
