@@ -287,7 +287,9 @@ private slots:
         QVERIFY(openFleet(1));
         LwTcpApi *api = m_fleet->systems().first()->connection->api();
         QHash<quint64, int> ended; // request -> the box's rc, or LW_RC_NO_ANSWER
-        connect(api, &LwTcpApi::requestEnded, this, [&](quint64 id, bool answered, int rc) {
+        // Listens for this test only: later requests of the client must not reach `ended`.
+        QObject listening;
+        connect(api, &LwTcpApi::requestEnded, &listening, [&](quint64 id, bool answered, int rc) {
             ended.insert(id, answered ? rc : int(LW_RC_NO_ANSWER));
         });
         QVERIFY(m_sim.setFault("slow", "1500", cmd, 0));

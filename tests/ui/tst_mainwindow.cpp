@@ -719,7 +719,8 @@ void TestMainWindow::deleteAllKeepsStoredList() {
         // Removed systems no longer take part in polling: three ticks of the poll start no
         // worker, and their records are freed.
         int started = 0;
-        connect(w->fleet, &LockFleet::pollStarted, this, [&started] { ++started; });
+        QObject listening; // ends before `started`
+        connect(w->fleet, &LockFleet::pollStarted, &listening, [&started] { ++started; });
         QSignalSpy ticks(w->pollTimer, &QTimer::timeout);
         QTRY_VERIFY(ticks.size() >= 3);
         QCOMPARE(started, 0);
