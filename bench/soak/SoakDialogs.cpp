@@ -1,6 +1,7 @@
 #include "SoakDialogs.h"
 
 #include "ui/chPasswdForm.h"
+#include "ui/lwMessageBox.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -90,9 +91,13 @@ void SoakDialogs::look() {
     }
     if (++m_seenLooks < unexpectedLooks)
         return;
-    m_unexpectedTitles << QStringLiteral("%1 \"%2\"")
-                              .arg(QString::fromLatin1(modal->metaObject()->className()),
-                                   modal->windowTitle());
+    // The console's message box is named by its texts: its window title says nothing.
+    const auto *box = qobject_cast<lwMessageBox *>(modal);
+    m_unexpectedTitles << (box ? QStringLiteral("lwMessageBox \"%1\": %2")
+                                     .arg(box->header(), box->message().simplified())
+                               : QStringLiteral("%1 \"%2\"")
+                                     .arg(QString::fromLatin1(modal->metaObject()->className()),
+                                          modal->windowTitle()));
     m_seen = nullptr;
     if (auto *dialog = qobject_cast<QDialog *>(modal))
         dialog->reject();

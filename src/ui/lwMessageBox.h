@@ -32,6 +32,9 @@ public:
     lwMessageBox(const QString &header, const QString &message, int icon, int buttons);
     ~lwMessageBox() override;
 
+    QString header() const { return m_header; }
+    QString message() const { return m_message; }
+
     void setProgress(int value);
     // Header and message are shown as plain text. A message built as HTML by the caller (every
     // outside text in it escaped) is shown formatted after this call.
