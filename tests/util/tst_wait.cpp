@@ -4,7 +4,6 @@
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
-#include <QThread>
 #include <QTimer>
 #include <QtTest>
 
@@ -32,7 +31,7 @@ void insideMainLoop(const std::function<void()> &body) {
     QCoreApplication::exec();
 }
 
-// Emits `tick` on its own thread without pause until told to stop.
+// Emits `tick` without pause, on the thread that runs it, until told to stop.
 class Ticker : public QObject {
     Q_OBJECT
 public:
@@ -175,10 +174,7 @@ private slots:
     // wait that has ended.
     void notifyOnFromAnotherThread() {
         Ticker ticker;
-        QThread thread;
-        ticker.moveToThread(&thread);
-        thread.start();
-        QMetaObject::invokeMethod(&ticker, &Ticker::run, Qt::QueuedConnection);
+        std::thread emitter([&ticker] { ticker.run(); });
         for (int i = 0; i < 2000; ++i) {
             auto wait = std::make_unique<Wait>();
             wait->notifyOn(&ticker, &Ticker::tick);
@@ -187,8 +183,7 @@ private slots:
                      Wait::Done);
         }
         ticker.stop = true;
-        thread.quit();
-        QVERIFY(thread.wait(5000));
+        emitter.join();
     }
 
     // A wait for work that ends because the application quits still waits for it.
