@@ -67,7 +67,6 @@ public:
     // The lock system left the console: the request in flight is given up, the watchdog stops,
     // and nothing is sent to the box any more, ever (no login, check or reconnect). Any thread.
     void retire();
-    bool isRetired() const { return m_retired.load(); }
     LwLockStatus *status() { return &m_status; }
 
     void sendRequest(const QueryItems &items);

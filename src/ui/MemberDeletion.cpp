@@ -41,9 +41,11 @@ void MemberDeletion::deactivateLockUser(LockFleet &fleet, lwTreeWidgetItem *row)
     lockRow->setText(0, rowText + QCoreApplication::translate("MemberDeletion", " - Arbeite..."));
     int controllerRc = 0;
     const int code = connection->api()->deactivateMember(memberDbId, &controllerRc);
+    // The lock user is inactive in the database, but the controller may still know it.
+    const bool controllerFailed = code == 0 && controllerRc != 0;
     AuditEntry entry = AuditRecorder::onSystem(AuditAction::lockUserDelete, connection)
                            .withPerson(persNumber, lockUser);
-    if (code == 0 && controllerRc != 0)
+    if (controllerFailed)
         entry.withOutcome(QString::fromLatin1(AuditAction::controllerFailed))
             .withDetail(QStringLiteral("controller=%1").arg(controllerRc));
     AuditRecorder::record(entry.withCode(code));
@@ -58,8 +60,7 @@ void MemberDeletion::deactivateLockUser(LockFleet &fleet, lwTreeWidgetItem *row)
     connection->status()->changed = true;
     // The row stays greyed until the next poll of the lock system has rebuilt it.
     lockRow->setText(0, connection->status()->serverName());
-    if (code == 0 && controllerRc != 0 && !Wait::quitting()) {
-        // The lock user is inactive in the database, but the controller may still know it.
+    if (controllerFailed && !Wait::quitting()) {
         lwMessageBox failed(header,
                             QCoreApplication::translate(
                                 "MemberDeletion",
