@@ -707,10 +707,6 @@
         <translation>Really delete the lock user?</translation>
     </message>
     <message>
-        <source> - Arbeite...</source>
-        <translation> - Working...</translation>
-    </message>
-    <message>
         <source>Der Schlossbenutzer wurde deaktiviert, aber die Steuerung hat das Löschen nicht bestätigt. Die Steuerung kennt ihn möglicherweise noch.</source>
         <translation>The lock user was deactivated, but the controller did not confirm the deletion. The controller may still know the user.</translation>
     </message>

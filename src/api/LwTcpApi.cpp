@@ -263,6 +263,11 @@ bool LwTcpApi::endedRequest(quint64 request, bool *answered, int *rc) const {
     return false;
 }
 
+bool LwTcpApi::awaitEnded(quint64 request, QDeadlineTimer deadline, bool *answered, int *rc) {
+    m_progress.until(deadline, [&] { return endedRequest(request, answered, rc); });
+    return endedRequest(request, answered, rc);
+}
+
 void LwTcpApi::setRequestRc(int rc) {
     std::lock_guard locker(m_mutex);
     m_requestRc = rc;
@@ -685,12 +690,8 @@ void LwTcpApi::takePasswordChange(int rc) {
 }
 
 int LwTcpApi::runDvSerial(int command, int userId, QString *data) {
-    QueryItems items{{QStringLiteral("cmd"), QStringLiteral("14")},
-                     {QStringLiteral("dvcmd"), QString::number(command)}};
-    if (command == 1) {
-        items.append({QStringLiteral("userId"), QString::number(userId)});
-    }
-    const RequestResult result = awaitRequest(issue(LW_API_HTTP_DVSERIAL, items), 60);
+    const RequestResult result =
+        awaitRequest(issue(LW_API_HTTP_DVSERIAL, dvSerialItems(command, userId)), 60);
     if (result.wait != 0) {
         return LW_RC_NO_ANSWER;
     }
@@ -706,15 +707,29 @@ int LwTcpApi::execDvSerial(bool async, int command, int userId) {
         return hold.code();
     if (async) {
         const int previous = lastRc();
-        QueryItems items{{QStringLiteral("cmd"), QStringLiteral("14")},
-                         {QStringLiteral("dvcmd"), QString::number(command)}};
-        if (command == 1) {
-            items.append({QStringLiteral("userId"), QString::number(userId)});
-        }
-        issue(LW_API_HTTP_DVSERIAL, items);
+        issue(LW_API_HTTP_DVSERIAL, dvSerialItems(command, userId));
         return previous;
     }
     return runDvSerial(command, userId, nullptr);
+}
+
+quint64 LwTcpApi::sendDvSerial(int command, int userId, int *code) {
+    SlotHold hold(this, 60);
+    *code = hold.code();
+    if (!hold)
+        return 0;
+    const quint64 id = issue(LW_API_HTTP_DVSERIAL, dvSerialItems(command, userId));
+    if (id == 0)
+        *code = LW_RC_ABANDONED;
+    return id;
+}
+
+LwTcpApi::QueryItems LwTcpApi::dvSerialItems(int command, int userId) {
+    QueryItems items{{QStringLiteral("cmd"), QStringLiteral("14")},
+                     {QStringLiteral("dvcmd"), QString::number(command)}};
+    if (command == 1)
+        items.append({QStringLiteral("userId"), QString::number(userId)});
+    return items;
 }
 
 int LwTcpApi::getLockTime() {

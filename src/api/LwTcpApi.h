@@ -67,6 +67,7 @@ public:
     // The lock system left the console: the request in flight is given up, the watchdog stops,
     // and nothing is sent to the box any more, ever (no login, check or reconnect). Any thread.
     void retire();
+    bool isRetired() const { return m_retired.load(); }
     LwLockStatus *status() { return &m_status; }
 
     void sendRequest(const QueryItems &items);
@@ -88,6 +89,10 @@ public:
     // `request` gets the request's identity (see requestEnded), 0 when nothing was sent.
     int changePassword(qint64 persNumber, const QString &newPasswd, quint64 *request = nullptr);
     int execDvSerial(bool async, int command, int userId);
+    // Sends controller command `command` without waiting for its answer (see awaitEnded): the
+    // request's identity, 0 when nothing was sent (`code` then says why: LW_RC_BUSY or
+    // LW_RC_ABANDONED).
+    quint64 sendDvSerial(int command, int userId, int *code);
     int getLockTime();
     int shortAdmission(const LockMember &member);
     void retryRequest();
@@ -96,6 +101,10 @@ public:
     // open, and once its outcome is no longer kept (the last few are). For a caller that starts
     // listening to requestEnded after the request was sent.
     bool endedRequest(quint64 request, bool *answered, int *rc) const;
+    // Waits until `deadline` for request `request` to end, and tells how as endedRequest()
+    // does; false when it is still open then (it goes on), or its outcome is no longer kept.
+    // Any thread but the client's.
+    bool awaitEnded(quint64 request, QDeadlineTimer deadline, bool *answered, int *rc);
 
     int pendingRequest() const;
     bool isIdle() const { return pendingRequest() == 0; }
@@ -224,6 +233,7 @@ private:
     static QueryItems hardwareInformationItems();
     static QueryItems lockConfigurationItems();
     static QueryItems rowPageItems();
+    static QueryItems dvSerialItems(int command, int userId);
 
     void handleHardwareCode(const QByteArray &body);
     void handleLogin(const QByteArray &body);

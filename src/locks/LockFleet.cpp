@@ -174,7 +174,8 @@ void LockFleet::retire(theLwConnection *record) {
 void LockFleet::freeRetired() {
     // A command holds its record across questions and blocking calls, each of which runs a
     // nested event loop: records are freed only from the outermost one.
-    if (m_retired.empty() || Wait::depth() > 0 || QThread::currentThread()->loopLevel() > 1)
+    if (m_retired.empty() || m_recordHolds > 0 || Wait::depth() > 0 ||
+        QThread::currentThread()->loopLevel() > 1)
         return;
     QSet<const theLwConnection *> freed;
     std::erase_if(m_retired, [&](theLwConnection *record) {

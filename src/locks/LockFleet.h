@@ -74,6 +74,10 @@ public:
     // can still hold it: when the tick runs outside every wait and dialog of the GUI thread.
     void remove(theLwConnection *record);
     void removeAll();
+    // While held (any number of times), no record of a removed system is freed: a command
+    // running on another thread may still use it. GUI thread.
+    void holdRecords() { ++m_recordHolds; }
+    void releaseRecords() { --m_recordHolds; }
     // Removed systems whose records are not freed yet.
     int retiredCount() const { return int(m_retired.size()); }
     // Writes the list to the settings (the list the console starts with).
@@ -143,6 +147,7 @@ private:
     FleetHealth *m_health;
     std::shared_ptr<PollWorkerTracker> m_workers;
     std::atomic<int> m_running{0};
+    int m_recordHolds = 0;
     bool m_distributing = false;
     bool m_shutDown = false;
     bool m_idle = true;

@@ -14,8 +14,4 @@ public:
     // Says the lock system is busy (header: its server name, or its host when it has none yet).
     // Nothing is shown while the console quits.
     static void report(const LockwardenConnection *connection);
-    // Reports `code` when it says busy; true when it did.
-    static bool reportIfBusy(int code, const LockwardenConnection *connection);
-    // Says the lock user is gone from the lock system (the tree was rebuilt meanwhile).
-    static void reportGone(const QString &header);
 };

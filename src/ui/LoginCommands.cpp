@@ -1,7 +1,6 @@
 #include "LoginCommands.h"
 
-#include "LockBusy.h"
-#include "api/LwTcpApi.h"
+#include "OperationPresenter.h"
 #include "audit/AuditAction.h"
 #include "audit/AuditLog.h"
 #include "audit/AuditRecorder.h"
@@ -11,6 +10,9 @@
 #include "locks/theLwConnection.h"
 #include "loginForm.h"
 #include "lwMessageBox.h"
+#include "ops/OperationRunner.h"
+#include "ops/PasswordChangeOperation.h"
+#include "ops/ReconnectOperation.h"
 #include "util/Wait.h"
 
 #include <QCoreApplication>
@@ -39,32 +41,23 @@ void LoginCommands::newLoginData(LockFleet &fleet) {
     fleet.login().password = data.password;
 }
 
-void LoginCommands::loginAs(LockFleet &fleet, const theLwConnection *selected) {
+void LoginCommands::loginAs(LockFleet &fleet, OperationRunner &runner, theLwConnection *selected) {
     if (!selected)
         return;
-    // The record stays allocated while the console runs, also when it is removed meanwhile.
-    LockwardenConnection *connection = selected->connection;
     loginForm form;
     form.setIdEditable(false);
     form.exec();
     if (!form.isAccepted())
         return;
     const loginForm::LoginData data = form.loginData();
-    // Found again after the question: the lock system may have been removed meanwhile, and a
-    // new connection chain would replace the request of a command still running on it.
-    if (!fleet.find(connection) || Wait::quitting())
+    // The lock system may have left the list while the dialog was open.
+    if (!fleet.contains(selected) || Wait::quitting())
         return;
-    if (connection->api()->isBusy()) {
-        LockBusy::report(connection);
-        return;
-    }
-    LwLoginData login = connection->status()->login();
-    login.userNumber = data.userNumber;
-    login.password = data.password;
-    AuditRecorder::record(AuditRecorder::onSystem(AuditAction::loginAs, connection)
-                              .withOutcome(AuditAction::started)
-                              .withDetail(QStringLiteral("user=%1").arg(data.userNumber)));
-    connection->api()->startConnect(login);
+    OperationPresenter::Style style;
+    style.greyRows = false;
+    auto *operation = new ReconnectOperation(selected, data.userNumber, data.password);
+    new OperationPresenter(operation, style);
+    runner.start(operation);
 }
 
 QString LoginCommands::offlineQuestion(int offline) {
@@ -92,7 +85,7 @@ QString LoginCommands::passwordError(const QString &current, const QString &oldP
     return QString();
 }
 
-void LoginCommands::changePassword(LockFleet &fleet) {
+void LoginCommands::changePassword(LockFleet &fleet, OperationRunner &runner) {
     chPasswdForm form(fleet.login().userNumber);
     int online = 0;
     int offline = 0;
@@ -121,19 +114,16 @@ void LoginCommands::changePassword(LockFleet &fleet) {
         return;
     }
     fleet.login().password = input.newPassword;
-    const qint64 userNumber = fleet.login().userNumber;
-    // Each request is sent without waiting for its answer; a system that went offline since
-    // the count is skipped. The list is copied: the list may change while a session is checked.
-    const QList<theLwConnection *> records = fleet.systems();
-    for (const theLwConnection *record : records) {
-        if (Wait::quitting())
-            return;
-        if (!fleet.contains(record) || !record->connection->status()->ready())
-            continue;
-        quint64 request = 0;
-        const int code =
-            record->connection->changePassword(userNumber, input.newPassword, &request);
-        AuditRecorder::recordPasswordChange(record->connection, code, request);
-        LockBusy::reportIfBusy(code, record->connection);
+    // Sent to the systems online now; one that goes offline meanwhile is skipped.
+    QList<theLwConnection *> reachable;
+    for (theLwConnection *record : std::as_const(fleet.systems())) {
+        if (record->connection->status()->ready())
+            reachable.append(record);
     }
+    OperationPresenter::Style style;
+    style.greyRows = false;
+    auto *operation = new PasswordChangeOperation(reachable, fleet.login().userNumber,
+                                                  input.newPassword, nullptr);
+    new OperationPresenter(operation, style);
+    runner.start(operation);
 }

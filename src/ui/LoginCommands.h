@@ -3,6 +3,7 @@
 #include <QString>
 
 class LockFleet;
+class OperationRunner;
 struct theLwConnection;
 
 // The console's login data and the administrator's password: new login data for lock systems
@@ -12,9 +13,9 @@ public:
     // Asks for new login data; lock systems that exist keep theirs.
     static void newLoginData(LockFleet &fleet);
     // Logs the lock system `selected` in again with other credentials.
-    static void loginAs(LockFleet &fleet, const theLwConnection *selected);
+    static void loginAs(LockFleet &fleet, OperationRunner &runner, theLwConnection *selected);
     // Changes the administrator's password on every online lock system.
-    static void changePassword(LockFleet &fleet);
+    static void changePassword(LockFleet &fleet, OperationRunner &runner);
 
     // The question asked when `offline` (> 0) lock systems cannot be reached.
     static QString offlineQuestion(int offline);

@@ -1,10 +1,12 @@
 #pragma once
 
 class LockFleet;
+class OperationRunner;
 class lwTreeWidgetItem;
 
 // "Löschen" on a lock user row: the lock user is deactivated on its lock, after a question.
 class MemberDeletion {
 public:
-    static void deactivateLockUser(LockFleet &fleet, lwTreeWidgetItem *row);
+    static void deactivateLockUser(LockFleet &fleet, OperationRunner &runner,
+                                   lwTreeWidgetItem *row);
 };

@@ -5,6 +5,7 @@
 #include <QString>
 
 class LockFleet;
+class OperationRunner;
 class lwTreeWidgetItem;
 
 // One-time remote release of a lock user: on its own lock system, or of the same person
@@ -14,8 +15,10 @@ public:
     static constexpr int Released = 0;
     static constexpr int LockInUse = 130;
 
-    static void releaseSelected(LockFleet &fleet, const lwTreeWidgetItem *selected);
-    static void releaseEverywhere(LockFleet &fleet, const lwTreeWidgetItem *selected);
+    static void releaseSelected(LockFleet &fleet, OperationRunner &runner,
+                                const lwTreeWidgetItem *selected);
+    static void releaseEverywhere(LockFleet &fleet, OperationRunner &runner,
+                                  const lwTreeWidgetItem *selected);
 
     // The message reporting a failed release with `code`.
     static QString failureText(int code);

@@ -25,6 +25,7 @@
 #include "lwMessageBox.h"
 #include "lwVersion.h"
 #include "newLockwardenForm.h"
+#include "ops/OperationRunner.h"
 #include "ui/LockTreeBuilder.h"
 #include "ui/LockwardenOverviewPrinter.h"
 #include "ui/PaintPacer.h"
@@ -118,7 +119,8 @@ struct PaneRow {
 } // namespace
 
 lwStudioMainForm::lwStudioMainForm(QApplication *app)
-    : fleet(new LockFleet(this)), ui(new Ui::lwStudioMainForm), connections(fleet->systems()),
+    : fleet(new LockFleet(this)), operations(new OperationRunner(*fleet)),
+      ui(new Ui::lwStudioMainForm), connections(fleet->systems()),
       loginUserNumber(fleet->login().userNumber), loginPassword(fleet->login().password),
       runningWorkers(fleet->runningWorkers()), distributing(fleet->distributing()) {
     // A console starts here, also when an earlier window of this process quit (tests).
@@ -200,7 +202,9 @@ lwStudioMainForm::lwStudioMainForm(QApplication *app)
 lwStudioMainForm::~lwStudioMainForm() {
     if (pollTimer)
         pollTimer->stop();
-    // Workers still running end at once; nothing they read reaches this window any more.
+    // Commands and workers still running end at once; nothing they read reaches this window
+    // any more.
+    delete operations;
     fleet->shutdown(workerShutdownMs);
     m_removedRows.clear();
     delete ui;
@@ -459,7 +463,7 @@ void lwStudioMainForm::treeItemSelectionChanged() {
 void lwStudioMainForm::treeContext(const QPoint &pos) {
     const QPoint globalPos = ui->mainTree->viewport()->mapToGlobal(pos);
     if (selectedItem && selectedItem->kind == lwTreeWidgetItem::KindStaffMember) {
-        MemberDistribution::showMenu(*fleet, this, selectedItem, globalPos,
+        MemberDistribution::showMenu(*fleet, *operations, this, selectedItem, globalPos,
                                      searchView->accessAction(selectedItem, this));
         return;
     }
@@ -613,7 +617,7 @@ void lwStudioMainForm::contextDeleteLw() {
     const QList<QTreeWidgetItem *> items = ui->mainTree->selectedItems();
     auto *first = items.isEmpty() ? nullptr : static_cast<lwTreeWidgetItem *>(items.first());
     if (first && first->kind == lwTreeWidgetItem::KindLockUser) {
-        MemberDeletion::deactivateLockUser(*fleet, first);
+        MemberDeletion::deactivateLockUser(*fleet, *operations, first);
         return;
     }
     // A lock system, its status row or its "Benutzer" row: the system leaves the console.
@@ -759,7 +763,7 @@ void lwStudioMainForm::loadHosts() {
 }
 
 void lwStudioMainForm::ovMemberIsDropped(lwTreeWidgetItem *member, lwTreeWidgetItem *lock) {
-    MemberDistribution::drop(*fleet, member, lock);
+    MemberDistribution::drop(*fleet, *operations, member, lock);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -770,19 +774,19 @@ void lwStudioMainForm::newLgInData() {
 }
 
 void lwStudioMainForm::contextAnotherPassword() {
-    LoginCommands::loginAs(*fleet, selectedConnection);
+    LoginCommands::loginAs(*fleet, *operations, selectedConnection);
 }
 
 void lwStudioMainForm::chgPasswd() {
-    LoginCommands::changePassword(*fleet);
+    LoginCommands::changePassword(*fleet, *operations);
 }
 
 void lwStudioMainForm::contextDoKF() {
-    RemoteRelease::releaseSelected(*fleet, selectedItem);
+    RemoteRelease::releaseSelected(*fleet, *operations, selectedItem);
 }
 
 void lwStudioMainForm::contextDoKFAll() {
-    RemoteRelease::releaseEverywhere(*fleet, selectedItem);
+    RemoteRelease::releaseEverywhere(*fleet, *operations, selectedItem);
 }
 
 void lwStudioMainForm::stdRights() {
@@ -790,15 +794,15 @@ void lwStudioMainForm::stdRights() {
 }
 
 void lwStudioMainForm::contextUnify() {
-    StdRightsCommands::unifySelected(selectedConnection);
+    StdRightsCommands::unifySelected(*operations, selectedConnection);
 }
 
 void lwStudioMainForm::unifyAll() {
-    StdRightsCommands::unifyAll(*fleet, ui->toolButtonUnify);
+    StdRightsCommands::unifyAll(*fleet, *operations, ui->toolButtonUnify);
 }
 
 void lwStudioMainForm::contextReload() {
-    StdRightsCommands::reloadSelected(selectedConnection);
+    StdRightsCommands::reloadSelected(*operations, selectedConnection);
 }
 
 void lwStudioMainForm::contextOpenInBrowser() {

@@ -22,6 +22,7 @@ class QStandardItemModel;
 class QTimer;
 class FleetHealthView;
 class LockFleet;
+class OperationRunner;
 class LockwardenConnection;
 class PaintPacer;
 class PersonSearchView;
@@ -66,6 +67,8 @@ public:
     // The fleet: lock systems, login data, polling. The fields below that name its parts are
     // views onto it.
     LockFleet *const fleet;
+    // Runs the lock commands off the GUI thread.
+    OperationRunner *const operations;
 
     Ui::lwStudioMainForm *ui;
     QTimer *pollTimer = nullptr;

@@ -279,16 +279,19 @@ void TestAuditTrail::drive(lwStudioMainForm *w, const QString &command) {
         QVERIFY(selectRow(w, 0, QString()));
         answerLogin(5000, secondAdminPassword);
         w->contextAnotherPassword();
+        QVERIFY(GuiDriver::commandsDone(w));
         QVERIFY(waitSettled(w, {true, true}));
     } else if (command == "password") {
         ModalAnswer<chPasswdForm> dialog(passwordDialog(LockboxSim::adminPassword()));
         w->chgPasswd();
+        QVERIFY(GuiDriver::commandsDone(w));
         QCOMPARE(dialog.opened(), 1);
     } else if (command == "password as 5000") {
         answerLogin(5000, secondAdminPassword);
         w->newLgInData();
         ModalAnswer<chPasswdForm> dialog(passwordDialog(secondAdminPassword));
         w->chgPasswd();
+        QVERIFY(GuiDriver::commandsDone(w));
         QCOMPARE(dialog.opened(), 1);
     } else if (command.startsWith("release")) {
         QVERIFY(selectRow(w, 0, fernholt));
@@ -306,6 +309,7 @@ void TestAuditTrail::drive(lwStudioMainForm *w, const QString &command) {
                 box->accept();
             });
             w->contextDoKF();
+            QVERIFY(GuiDriver::commandsDone(w));
             QCOMPARE(outcome.opened(), 1);
             QCOMPARE(atOutcome.value(atOutcome.size() - 1), QString(AuditAction::remoteRelease));
             return;
@@ -327,17 +331,20 @@ void TestAuditTrail::drive(lwStudioMainForm *w, const QString &command) {
         QVERIFY(source);
         auto *tree = w->findChild<mainTreeWidget *>("mainTree");
         emit tree->orvalisMemberDropped(source, w->connections[0]->item);
+        QVERIFY(GuiDriver::commandsDone(w));
         // The update gives the member the next free lock user number again.
         m_inserted = m_boxes.value(0, "SELECT LOCKUSER FROM MEMBERS WHERE ID = 7").toString();
         QVERIFY(repoll(w, {true, true}));
         lwMessageBox::setNextAnswer(1); // "Daten überschreiben?"
         emit tree->orvalisMemberDropped(source, w->connections[0]->item);
+        QVERIFY(GuiDriver::commandsDone(w));
     } else if (command == "distribute") {
         lwTreeWidgetItem *source = staffMember(w->staffBranch->staffRootItem, 7);
         QVERIFY(source);
         lwMessageBox::setNextAnswer(1);
-        MemberDistribution::choose(*w->fleet, source,
+        MemberDistribution::choose(*w->fleet, *w->operations, source,
                                    MemberDistribution::menuEntries(*w->fleet, source), 1);
+        QVERIFY(GuiDriver::commandsDone(w));
     } else if (command == "template") {
         ModalAnswer<lockRightsForm> dialog([](lockRightsForm *form) {
             for (const char *name : {"chipCheckBox_1", "chipCheckBox_2", "remoteCheckBox_1"})
@@ -353,8 +360,10 @@ void TestAuditTrail::drive(lwStudioMainForm *w, const QString &command) {
     } else if (command == "unify") {
         QVERIFY(selectRow(w, 0, QString()));
         w->contextUnify();
+        QVERIFY(GuiDriver::commandsDone(w));
     } else if (command == "unify all") {
         w->unifyAll();
+        QVERIFY(GuiDriver::commandsDone(w));
     } else if (command == "trust") {
         QVERIFY(selectRow(w, 1, QString()));
         lwMessageBox::setNextAnswer(1);
@@ -388,6 +397,8 @@ void TestAuditTrail::drive(lwStudioMainForm *w, const QString &command) {
         });
         w->loadOrvalis();
     }
+    // Lock commands end off the GUI thread; their entries are written when they end.
+    QVERIFY(GuiDriver::commandsDone(w));
 }
 
 // Each action, driven through the window, leaves exactly its entries, in a chain that holds.
@@ -472,6 +483,7 @@ void TestAuditTrail::unwritableTrail() {
         lwMessageBox::setNextAnswer(1);
         lwMessageBox::setNextAnswer(1);
         w->contextDoKF();
+        QVERIFY(GuiDriver::commandsDone(w));
         QCOMPARE(answeredTexts().last(),
                  "Fernholt, Jana | Der Mitarbeiter wurde erfolgreich freigeschaltet");
         QCOMPARE(m_boxes.value(0, "SELECT COUNT(*) FROM RELEASES").toInt(), releasesBefore + 1);

@@ -226,6 +226,7 @@ void TestFaultInjection::refresh(theLwConnection *record) {
     select(record->item);
     QCOMPARE(m_window->selectedConnection, record);
     m_window->contextReload();
+    QVERIFY(GuiDriver::commandsDone(m_window));
 }
 
 QStringList TestFaultInjection::releaseOn(const QString &user) {
@@ -236,6 +237,8 @@ QStringList TestFaultInjection::releaseOn(const QString &user) {
     lwMessageBox::setNextAnswer(1); // the question
     lwMessageBox::setNextAnswer(1); // the result
     m_window->contextDoKF();
+    if (!GuiDriver::commandsDone(m_window))
+        return {QStringLiteral("the command did not end")};
     QStringList texts;
     for (const lwMessageBox::Answered &a : lwMessageBox::takeAnswered())
         texts << a.message;
@@ -250,6 +253,8 @@ QStringList TestFaultInjection::deleteOn(const QString &user) {
     part<QTreeWidget>(m_window.get(), "mainTree")->setFocus();
     lwMessageBox::setNextAnswer(1);
     QTest::keyRelease(part<QTreeWidget>(m_window.get(), "mainTree"), Qt::Key_Delete);
+    if (!GuiDriver::commandsDone(m_window))
+        return {QStringLiteral("the command did not end")};
     QStringList texts;
     for (const lwMessageBox::Answered &a : lwMessageBox::takeAnswered())
         texts << a.message;

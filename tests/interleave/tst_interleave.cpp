@@ -144,18 +144,21 @@ private:
             if (user) {
                 select(w, user);
                 w->contextDoKF();
+                QVERIFY(GuiDriver::commandsDone(w));
             }
             break;
         case 1:
             if (user) {
                 select(w, user);
                 w->contextDoKFAll();
+                QVERIFY(GuiDriver::commandsDone(w));
             }
             break;
         case 2:
             if (user) {
                 select(w, user);
                 w->contextDeleteLw();
+                QVERIFY(GuiDriver::commandsDone(w));
             }
             break;
         case 3:
@@ -167,19 +170,23 @@ private:
                     if (entries.at(i).target == target)
                         index = i;
                 }
-                MemberDistribution::choose(*w->fleet, staff, entries, index);
+                MemberDistribution::choose(*w->fleet, *w->operations, staff, entries, index);
+                QVERIFY(GuiDriver::commandsDone(w));
             }
             break;
         case 5:
             select(w, target->item);
             w->contextUnify();
+            QVERIFY(GuiDriver::commandsDone(w));
             break;
         case 6:
             w->unifyAll();
+            QVERIFY(GuiDriver::commandsDone(w));
             break;
         case 7:
             select(w, target->item);
             w->contextReload();
+            QVERIFY(GuiDriver::commandsDone(w));
             break;
         case 8:
             if (!w->staffBranch->isLoading())
@@ -254,6 +261,7 @@ private slots:
             box->done(1);
         });
         w->contextDeleteLw();
+        QVERIFY(GuiDriver::commandsDone(w));
         QCOMPARE(answer.opened(), 1);
         QCOMPARE(
             m_locks.value(1, QStringLiteral("SELECT ACTIVE FROM MEMBERS WHERE ID = %1").arg(id))
@@ -274,8 +282,9 @@ private slots:
         for (int i = 0; i < 10; ++i)
             lwMessageBox::setNextAnswer(1);
         QTimer::singleShot(200, w, [&] { w->buildStaffTree(m_directory.host()); });
-        MemberDistribution::choose(*w->fleet, staff,
+        MemberDistribution::choose(*w->fleet, *w->operations, staff,
                                    MemberDistribution::menuEntries(*w->fleet, staff), 1);
+        QVERIFY(GuiDriver::commandsDone(w));
         for (int box = 0; box < Boxes; ++box) {
             QCOMPARE(m_locks
                          .value(box, QStringLiteral("SELECT LASTNAME FROM MEMBERS WHERE "
@@ -303,6 +312,7 @@ private slots:
         QTimer::singleShot(400, w, [&] { w->contextUnify(); });
         select(w, users.first());
         w->contextDoKF();
+        QVERIFY(GuiDriver::commandsDone(w));
         const QList<lwMessageBox::Answered> answered = lwMessageBox::takeAnswered();
         QCOMPARE(answered.size(), 3);
         QCOMPARE(answered.at(1).message, LockBusy::busyText());
@@ -381,6 +391,7 @@ private slots:
             wall.start();
             const qint64 cpuAt = threadCpuMs();
             w->contextDoKF();
+            QVERIFY(GuiDriver::commandsDone(w));
             cpuMs = threadCpuMs() - cpuAt;
             wallMs = wall.elapsed();
             QCoreApplication::exit(0);

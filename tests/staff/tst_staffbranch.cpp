@@ -5,10 +5,12 @@
 #include "StaffdirSim.h"
 #include "TestSupport.h"
 
+#include "GuiDriver.h"
 #include "app/Configurations.h"
 #include "locks/LockFleet.h"
 #include "locks/LockwardenConnection.h"
 #include "locks/theLwConnection.h"
+#include "ops/OperationRunner.h"
 #include "staff/OrvalisConnection.h"
 #include "ui/MemberDistribution.h"
 #include "ui/StaffBranch.h"
@@ -558,6 +560,7 @@ void TestStaffBranch::dropOntoLock() {
     }
     // The drop signal of the tree, as a drop onto the lock system row sends it.
     emit w->findChild<mainTreeWidget *>("mainTree")->orvalisMemberDropped(source, lockRow);
+    QVERIFY(GuiDriver::commandsDone(w));
 
     QStringList asked;
     for (const lwMessageBox::Answered &a : lwMessageBox::takeAnswered()) {
@@ -618,7 +621,8 @@ void TestStaffBranch::distributeToAll() {
                                  "--> Tresor", "--> Tresor-1"}));
     const int before[2] = {changes(m_locks, 0), changes(m_locks, 1)};
     lwMessageBox::setNextAnswer(answer);
-    MemberDistribution::choose(*w->fleet, source, entries, 1);
+    MemberDistribution::choose(*w->fleet, *w->operations, source, entries, 1);
+    QVERIFY(GuiDriver::commandsDone(w));
     const QList<lwMessageBox::Answered> asked = lwMessageBox::takeAnswered();
     QCOMPARE(asked.size(), qsizetype(1));
     QCOMPARE(asked.at(0).header, QStringLiteral("Mitarbeiter Speichern"));
@@ -713,6 +717,7 @@ void TestStaffBranch::childDragCopiesOntoLock() {
     mouse(QEvent::MouseMove, from + step, Qt::LeftButton); // starts the drag; returns after it
     guard.stop();
     QVERIFY(dropped);
+    QVERIFY(GuiDriver::commandsDone(w));
 
     QVERIFY(changes(m_locks, 1) > changesBefore);
     QCOMPARE(memberRow(m_locks, 1, 5), QStringLiteral("O'Brien|Seán|1|4715"));
@@ -754,11 +759,13 @@ void TestStaffBranch::questionsKeepPercentSigns() {
     const int before[2] = {changes(m_locks, 0), changes(m_locks, 1)};
     lwMessageBox::setNextAnswer(0); // "Abbrechen"
     if (toAll) {
-        MemberDistribution::choose(*w->fleet, source,
+        MemberDistribution::choose(*w->fleet, *w->operations, source,
                                    MemberDistribution::menuEntries(*w->fleet, source), 1);
+        QVERIFY(GuiDriver::commandsDone(w));
     } else {
         emit w->findChild<mainTreeWidget *>("mainTree")
             ->orvalisMemberDropped(source, w->connections.at(0)->item);
+        QVERIFY(GuiDriver::commandsDone(w));
     }
     source->lastName = lastName;
     source->firstName = firstName;

@@ -3,6 +3,7 @@
 // Helpers that drive the real main window in tests: answering the start-up login, opening the
 // window against stand-in lock boxes and reading its tree.
 
+#include "ops/OperationRunner.h"
 #include "ui/loginForm.h"
 #include "ui/lwStudioMainForm.h"
 #include "ui/lwTreeWidgetItem.h"
@@ -21,6 +22,17 @@
 #include <memory>
 
 namespace GuiDriver {
+
+// Waits, with the event loop turning, until no lock command of `runner` runs any more: the
+// commands run off the GUI thread and show their outcome when they end.
+inline bool commandsDone(const OperationRunner &runner, int timeoutMs = 180000) {
+    return QTest::qWaitFor([&] { return runner.running() == 0; }, timeoutMs);
+}
+
+// The same for the commands of the window `window` (a pointer or a smart pointer).
+template <typename Window> bool commandsDone(const Window &window, int timeoutMs = 180000) {
+    return commandsDone(*(&*window)->operations, timeoutMs);
+}
 
 // Runs `act` on the next modal dialog of type T once it is open.
 template <typename T> void whenModal(std::function<void(T *)> act) {

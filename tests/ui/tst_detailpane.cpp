@@ -338,6 +338,7 @@ void TestDetailPane::paneFollowsRebuild() {
     if (deleted) {
         lwMessageBox::setNextAnswer(1);
         w->contextDeleteLw();
+        QVERIFY(GuiDriver::commandsDone(w));
         QCOMPARE(lwMessageBox::takeAnswered().size(), 1);
     } else {
         QVERIFY(m_sim.exec(0, "UPDATE MEMBERS SET FIRSTNAME = 'Jens' WHERE ID = 961"));
@@ -382,8 +383,10 @@ void TestDetailPane::namesInQuestionsShownAsText() {
     };
     look();
     w->contextDoKF();
+    QVERIFY(GuiDriver::commandsDone(w));
     look();
     w->contextDeleteLw();
+    QVERIFY(GuiDriver::commandsDone(w));
     QCOMPARE(shown, (QStringList{"<b>Fett</b>, Anna | Soll der Schlossbenutzer fuer das Schloss '" +
                                      serverName + "' einmalig freigeschaltet werden?",
                                  "<b>Fett</b>, Anna | Soll der Schlossbenutzer wirklich gelöscht "

@@ -444,6 +444,7 @@ void TestEnglish::messageBoxes() {
     select(onLockUser ? lockUserRow() : m_onlineRow);
     lwMessageBox::setNextAnswer(0); // no: nothing is changed
     QVERIFY(QMetaObject::invokeMethod(m_window.get(), qPrintable(command)));
+    QVERIFY(GuiDriver::commandsDone(m_window));
     const QList<lwMessageBox::Answered> answered = lwMessageBox::takeAnswered();
     QCOMPARE(answered.size(), 1);
     QCOMPARE(answered.first().message, message);

@@ -8,6 +8,7 @@
 
 #include "api/LwTcpApi.h"
 #include "locks/LockFleet.h"
+#include "ops/OperationRunner.h"
 #include "ui/LoginCommands.h"
 #include "ui/MemberDistribution.h"
 #include "ui/chPasswdForm.h"
@@ -43,10 +44,12 @@ class TestFleetCommands : public QObject {
 private:
     LockboxSim m_boxes;
     std::unique_ptr<LockFleet> m_fleet;
+    std::unique_ptr<OperationRunner> m_runner;
 
     // A fleet of boxes 0..2 (box 2 refuses the login), every chain ended.
     bool openFleet() {
         m_fleet = std::make_unique<LockFleet>();
+        m_runner = std::make_unique<OperationRunner>(*m_fleet);
         m_fleet->login().userNumber = LockboxSim::AdminId;
         m_fleet->login().password = LockboxSim::adminPassword();
         for (int box = 0; box < 3; ++box)
@@ -80,6 +83,7 @@ private slots:
 
     void cleanup() {
         QCOMPARE(lwMessageBox::pendingAnswers(), 0);
+        m_runner.reset();
         m_fleet.reset();
         m_boxes.clearFault();
         for (int box = 0; box < m_boxes.boxes(); ++box)
@@ -99,7 +103,8 @@ private slots:
                                  {"lineEditNewPassword", newPassword},
                                  {"lineEditNewPassword2", newPassword}});
         });
-        LoginCommands::changePassword(*m_fleet);
+        LoginCommands::changePassword(*m_fleet, *m_runner);
+        QVERIFY(GuiDriver::commandsDone(*m_runner));
         QCOMPARE(dialog.opened(), 1);
         QCOMPARE(QString(m_fleet->login().password), newPassword);
         QTRY_COMPARE_WITH_TIMEOUT(adminPassword(m_boxes, 0), newPassword, Online);
@@ -126,7 +131,8 @@ private slots:
             fillAndAccept(form, {{"lineEditPassword", QStringLiteral("Zweit+Admin&1")}});
         });
         const QUrl last = target->connection->api()->lastUrl();
-        LoginCommands::loginAs(*m_fleet, target);
+        LoginCommands::loginAs(*m_fleet, *m_runner, target);
+        QVERIFY(GuiDriver::commandsDone(*m_runner));
         QCOMPARE(dialog.opened(), 1);
         // Barrier: a call queued on the client's thread after the command runs after anything
         // the command handed over; by then nothing was sent.

@@ -243,6 +243,7 @@ void TestLockUser::releaseOne() {
     lwTreeWidgetItem *lockRow = w->connections[0]->item;
     Observer observer(lockRow);
     w->contextDoKF();
+    QVERIFY(GuiDriver::commandsDone(w));
     Utils::setTimeScale(1.0);
 
     const auto asked = lwMessageBox::takeAnswered();
@@ -326,6 +327,7 @@ void TestLockUser::releaseEverywhere() {
         lwMessageBox::setNextAnswer(i == 0 ? answer : 1);
     Observer box1(w->connections[withOffline ? 2 : 1]->item);
     w->contextDoKFAll();
+    QVERIFY(GuiDriver::commandsDone(w));
 
     QCOMPARE(answeredTexts(), shown);
     const bool released = answer == 1;
@@ -347,12 +349,16 @@ void TestLockUser::releaseNeedsLockUserRow() {
                                   static_cast<QTreeWidgetItem *>(w->connections[0]->item)}) {
         select(w.get(), item);
         w->contextDoKF();
+        QVERIFY(GuiDriver::commandsDone(w));
         w->contextDoKFAll();
+        QVERIFY(GuiDriver::commandsDone(w));
     }
     w->findChild<QTreeWidget *>("mainTree")->clearSelection();
     QVERIFY(w->selectedItem == nullptr);
     w->contextDoKF();
+    QVERIFY(GuiDriver::commandsDone(w));
     w->contextDoKFAll();
+    QVERIFY(GuiDriver::commandsDone(w));
     QVERIFY(lwMessageBox::takeAnswered().isEmpty());
     QCOMPARE(releases(0), QStringList{});
 }
@@ -384,6 +390,7 @@ void TestLockUser::deleteLockUser() {
     select(w.get(), findRow(lockRow, rowText));
     lwMessageBox::setNextAnswer(0);
     w->contextDeleteLw();
+    QVERIFY(GuiDriver::commandsDone(w));
     const auto asked = lwMessageBox::takeAnswered();
     QCOMPARE(asked.size(), 1);
     QCOMPARE(asked[0].header, rowText.section(" (", 0, 0));
@@ -405,6 +412,7 @@ void TestLockUser::deleteLockUser() {
     }
     Observer observer(lockRow);
     w->contextDeleteLw();
+    QVERIFY(GuiDriver::commandsDone(w));
     const auto told = lwMessageBox::takeAnswered();
     QCOMPARE(told.size(), controllerFails ? 2 : 1);
     if (controllerFails) {
@@ -454,6 +462,7 @@ void TestLockUser::removeLockSystem() {
     QVERIFY(item);
     select(w.get(), item);
     w->contextDeleteLw();
+    QVERIFY(GuiDriver::commandsDone(w));
 
     QVERIFY(lwMessageBox::takeAnswered().isEmpty());
     if (!removed) {

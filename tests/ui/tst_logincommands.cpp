@@ -137,6 +137,7 @@ void TestLoginCommands::passwordChange() {
         lwMessageBox::setNextAnswer(1);
     ModalAnswer<chPasswdForm> dialog(passwordAnswer(input, true));
     w->chgPasswd();
+    QVERIFY(GuiDriver::commandsDone(w));
     QCOMPARE(dialog.opened(), 1);
     const auto asked = lwMessageBox::takeAnswered();
     QCOMPARE(asked.size(), error.isEmpty() ? 1 : 2);
@@ -189,6 +190,7 @@ void TestLoginCommands::passwordChange() {
     QVERIFY(m_boxes.expireSessions(1));
     select(w.get(), failed->item);
     w->contextReload();
+    QVERIFY(GuiDriver::commandsDone(w));
     QVERIFY(failed->item->isDisabled());
     QCOMPARE(failed->connection->status()->login().password, admin);
     QVERIFY2(waitSettled(w.get(), {true, true, false}), qPrintable(describe(w.get())));
@@ -236,6 +238,7 @@ void TestLoginCommands::offlineSystems() {
         lwMessageBox::setNextAnswer(answer >= 0 ? answer : 1);
     ModalAnswer<chPasswdForm> dialog(passwordAnswer({}, false));
     w->chgPasswd();
+    QVERIFY(GuiDriver::commandsDone(w));
     const auto asked = lwMessageBox::takeAnswered();
     QCOMPARE(asked.size(), message.isEmpty() ? 0 : 1);
     if (!message.isEmpty()) {
@@ -275,6 +278,7 @@ void TestLoginCommands::loginAsOneSystem() {
     select(w.get(), target->item);
     answerLogin(user, password);
     w->contextAnotherPassword();
+    QVERIFY(GuiDriver::commandsDone(w));
     QTRY_COMPARE_WITH_TIMEOUT(statusText(target->item), status, Online);
     QVERIFY2(waitSettled(w.get(), {true, accepted}), qPrintable(describe(w.get())));
     QCOMPARE(target->item->child(0)->text(0), status);
@@ -288,6 +292,7 @@ void TestLoginCommands::loginAsOneSystem() {
     // "Aktualisieren" logs in again as the other user, with that user's password.
     select(w.get(), target->item);
     w->contextReload();
+    QVERIFY(GuiDriver::commandsDone(w));
     QVERIFY(target->item->isDisabled());
     const LwLoginData login = target->connection->status()->login();
     QCOMPARE(login.userNumber, user);

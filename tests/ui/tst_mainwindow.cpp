@@ -640,6 +640,7 @@ void TestMainWindow::deleteKeyOnLockUser() {
     // "Abbrechen": nothing reaches the lock.
     lwMessageBox::setNextAnswer(0);
     QTest::keyRelease(part<QTreeWidget>(w.get(), "mainTree"), Qt::Key_Delete);
+    QVERIFY(GuiDriver::commandsDone(w));
     auto asked = lwMessageBox::takeAnswered();
     QCOMPARE(asked.size(), 1);
     QCOMPARE(asked[0].header, QStringLiteral("Löschmann, Lena"));
@@ -652,6 +653,7 @@ void TestMainWindow::deleteKeyOnLockUser() {
     // "OK": the user is deactivated on the lock and disappears with the next poll.
     lwMessageBox::setNextAnswer(1);
     QTest::keyRelease(part<QTreeWidget>(w.get(), "mainTree"), Qt::Key_Delete);
+    QVERIFY(GuiDriver::commandsDone(w));
     QCOMPARE(lwMessageBox::takeAnswered().size(), 1);
     QCOMPARE(m_fleet.value(0, "SELECT ACTIVE FROM MEMBERS WHERE ID = 906").toInt(), 0);
     QTRY_VERIFY_WITH_TIMEOUT(polled(w->connections.first()->item) &&

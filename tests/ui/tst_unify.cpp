@@ -104,6 +104,7 @@ void TestUnify::unifyOne() {
     });
     watch.start();
     w->contextUnify();
+    QVERIFY(GuiDriver::commandsDone(w));
     watch.stop();
 
     QCOMPARE(commands(0), QStringList{"2"});
@@ -182,6 +183,7 @@ void TestUnify::unifyAll() {
     });
     watch.start();
     QTest::mouseClick(button, Qt::LeftButton);
+    QVERIFY(GuiDriver::commandsDone(w));
     watch.stop();
     Utils::setTimeScale(1.0);
 

@@ -1,0 +1,105 @@
+#include "LockOperation.h"
+
+#include "OperationQuestions.h"
+#include "api/LwTcpApi.h"
+#include "locks/LockwardenConnection.h"
+#include "locks/theLwConnection.h"
+#include "util/Utils.h"
+#include "util/Wait.h"
+
+struct LockOperation::Pending {
+    Wait wait;
+    std::atomic<int> answer{-1}; // -1 open, 0 no, 1 yes
+};
+
+LockOperation::LockOperation(OperationQuestions *questions) : m_questions(questions) {
+    // The signals cross from the worker thread to this object's thread.
+    static const bool registered = [] {
+        qRegisterMetaType<theLwConnection *>();
+        qRegisterMetaType<OperationResult>();
+        return true;
+    }();
+    Q_UNUSED(registered);
+}
+
+LockOperation::~LockOperation() = default;
+
+void LockOperation::cancel() {
+    m_cancelled = true;
+    std::shared_ptr<Pending> pending;
+    {
+        std::lock_guard locker(m_mutex);
+        pending = m_pending;
+    }
+    if (pending)
+        pending->wait.notify();
+}
+
+QList<OperationResult> LockOperation::results() const {
+    std::lock_guard locker(m_mutex);
+    return m_results;
+}
+
+void LockOperation::execute() {
+    if (!stopping())
+        run();
+    emit finished();
+}
+
+bool LockOperation::ask(const OperationMessage &question) {
+    if (stopping() || !m_questions)
+        return false;
+    auto pending = std::make_shared<Pending>();
+    {
+        std::lock_guard locker(m_mutex);
+        m_pending = pending;
+    }
+    // The question is answered on this object's thread; the answer is dropped when the
+    // operation stopped waiting for it meanwhile.
+    OperationQuestions *questions = m_questions;
+    QMetaObject::invokeMethod(
+        this,
+        [questions, question, pending] {
+            const bool yes = !Wait::quitting() && questions->ask(question);
+            pending->answer = yes ? 1 : 0;
+            pending->wait.notify();
+        },
+        Qt::QueuedConnection);
+    pending->wait.until(QDeadlineTimer(Utils::scaledMs(qint64(questionLimitSeconds) * 1000)),
+                        [&] { return pending->answer.load() >= 0 || m_cancelled.load(); });
+    {
+        std::lock_guard locker(m_mutex);
+        m_pending.reset();
+    }
+    return pending->answer.load() == 1 && !stopping();
+}
+
+void LockOperation::started(theLwConnection *record) {
+    emit systemStarted(record);
+}
+
+void LockOperation::finish(const OperationResult &result) {
+    {
+        std::lock_guard locker(m_mutex);
+        m_results.append(result);
+    }
+    emit systemFinished(result);
+}
+
+bool LockOperation::stopping() const {
+    return m_cancelled.load() || Wait::quitting();
+}
+
+bool LockOperation::isRemoved(const theLwConnection *record) {
+    return record->connection->api()->isRetired();
+}
+
+OperationResult LockOperation::resultOf(theLwConnection *record, OperationResult::Outcome outcome,
+                                        int code, const OperationMessage &notice) {
+    OperationResult result;
+    result.system = record;
+    result.outcome = outcome;
+    result.code = code;
+    result.notice = notice;
+    return result;
+}
