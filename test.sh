@@ -2,6 +2,7 @@
 # Installs what is missing, builds and runs every test suite:
 #   0. every C++ file formatted as .clang-format says (scripts/check-format), and the English
 #      translation complete with no German text outside tr() (scripts/check-translations),
+#      and every folder of src/ including only folders below it (scripts/check-layers),
 #   1. the whole suite built with AddressSanitizer + UndefinedBehaviorSanitizer,
 #   2. the concurrency suites built with ThreadSanitizer,
 #   3. the hardened Release build: hardening, unit suites, installing and the .deb
@@ -18,6 +19,9 @@ scripts/check-format
 
 echo "== Translations"
 scripts/check-translations
+
+echo "== Layers"
+scripts/check-layers
 
 jobs=$(nproc)
 export QT_QPA_PLATFORM=offscreen

@@ -11,7 +11,7 @@
 #include "LockboxSim.h"
 #include "TestSupport.h"
 #include "api/LwTcpApi.h"
-#include "app/Configurations.h"
+#include "settings/Configurations.h"
 
 #include <QCoreApplication>
 #include <QNetworkAccessManager>

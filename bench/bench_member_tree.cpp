@@ -19,9 +19,9 @@
 #include "TestSupport.h"
 #include "api/LwRequestUrl.h"
 #include "api/LwSqlStatements.h"
-#include "app/Configurations.h"
 #include "locks/LockFleet.h"
 #include "locks/theLwConnection.h"
+#include "settings/Configurations.h"
 #include "util/Utils.h"
 
 #include <QApplication>

@@ -3,8 +3,8 @@
 // own file.
 #include "FuzzCheck.h"
 
-#include "app/Configurations.h"
-#include "app/SettingsFileCheck.h"
+#include "settings/Configurations.h"
+#include "settings/SettingsFileCheck.h"
 
 #include <QDateTime>
 #include <QDir>

@@ -5,9 +5,9 @@
 
 #include "api/LwLockStatus.h"
 #include "api/LwTcpApi.h"
-#include "app/Configurations.h"
 #include "locks/LockwardenConnection.h"
 #include "locks/theLwConnection.h"
+#include "settings/Configurations.h"
 #include "ui/FileDialogs.h"
 #include "ui/lwMessageBox.h"
 #include "ui/lwStudioMainForm.h"

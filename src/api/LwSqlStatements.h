@@ -1,7 +1,7 @@
 #pragma once
 
 #include "LockMember.h"
-#include "StdRights.h"
+#include "settings/StdRights.h"
 
 #include <QString>
 

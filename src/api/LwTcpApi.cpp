@@ -5,7 +5,7 @@
 #include "LwApiLog.h"
 #include "LwNetworkPool.h"
 #include "LwRequestUrl.h"
-#include "app/Configurations.h"
+#include "settings/Configurations.h"
 #include "util/Utils.h"
 
 #include <QCryptographicHash>

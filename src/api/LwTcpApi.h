@@ -5,7 +5,7 @@
 #include "LwLockStatus.h"
 #include "LwMemberTable.h"
 #include "LwOperationSlot.h"
-#include "StdRights.h"
+#include "settings/StdRights.h"
 #include "util/Wait.h"
 
 #include <QByteArray>

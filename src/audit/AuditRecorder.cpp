@@ -3,8 +3,8 @@
 #include "AuditAction.h"
 #include "AuditLog.h"
 #include "api/LwTcpApi.h"
-#include "api/StdRights.h"
 #include "locks/LockwardenConnection.h"
+#include "settings/StdRights.h"
 
 #include <memory>
 

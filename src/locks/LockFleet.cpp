@@ -1,11 +1,11 @@
 #include "LockFleet.h"
 
 #include "api/LwTcpApi.h"
-#include "app/Configurations.h"
 #include "locks/CertificateDetails.h"
 #include "locks/FleetHealth.h"
 #include "locks/LockwardenConnection.h"
 #include "locks/theLwConnection.h"
+#include "settings/Configurations.h"
 #include "util/Utils.h"
 #include "util/Wait.h"
 

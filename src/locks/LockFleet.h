@@ -1,8 +1,8 @@
 #pragma once
 
-#include "app/SecretString.h"
 #include "locks/LockRowSnapshot.h"
 #include "locks/PollWorkerTracker.h"
+#include "settings/SecretString.h"
 
 #include <QHash>
 #include <QList>

@@ -1,5 +1,6 @@
 #include "DeactivationOperation.h"
 
+#include "CommandSlot.h"
 #include "OperationTexts.h"
 #include "api/LwTcpApi.h"
 #include "audit/AuditAction.h"
@@ -36,7 +37,7 @@ void DeactivationOperation::run() {
         finish(resultOf(m_record, OperationResult::Removed, LW_RC_ABANDONED));
         return;
     }
-    const LwTcpApi::Operation slot(connection->api(), deactivationSlotSeconds);
+    const CommandSlot slot(connection->api(), deactivationSlotSeconds);
     int code = slot.code();
     int controllerRc = 0;
     if (slot) {

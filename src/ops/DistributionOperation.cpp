@@ -1,5 +1,6 @@
 #include "DistributionOperation.h"
 
+#include "CommandSlot.h"
 #include "OperationTexts.h"
 #include "api/LwTcpApi.h"
 #include "audit/AuditAction.h"
@@ -48,7 +49,7 @@ OperationResult DistributionOperation::copyTo(theLwConnection *record) {
     LockwardenConnection *connection = record->connection;
     LwTcpApi *api = connection->api();
     // The lock's member table stays as it is while this runs: no poll reads it in between.
-    const LwTcpApi::Operation slot(api, distributionSlotSeconds);
+    const CommandSlot slot(api, distributionSlotSeconds);
     if (!slot) {
         AuditRecorder::record(AuditRecorder::onSystem(AuditAction::memberDistribute, connection)
                                   .withPerson(m_staff.persNumber, 0)

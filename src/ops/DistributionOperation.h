@@ -2,7 +2,7 @@
 
 #include "LockOperation.h"
 #include "api/LockMember.h"
-#include "api/StdRights.h"
+#include "settings/StdRights.h"
 
 #include <QList>
 

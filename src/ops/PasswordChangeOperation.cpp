@@ -1,5 +1,6 @@
 #include "PasswordChangeOperation.h"
 
+#include "CommandSlot.h"
 #include "OperationTexts.h"
 #include "api/LwTcpApi.h"
 #include "audit/AuditRecorder.h"
@@ -27,7 +28,7 @@ void PasswordChangeOperation::run() {
     struct Sent {
         theLwConnection *record;
         quint64 request;
-        std::unique_ptr<LwTcpApi::Operation> slot;
+        std::unique_ptr<CommandSlot> slot;
     };
     std::vector<Sent> sent;
     for (theLwConnection *record : std::as_const(m_systems)) {
@@ -44,7 +45,7 @@ void PasswordChangeOperation::run() {
             finish(resultOf(record, OperationResult::Skipped, LW_RC_ABANDONED));
             continue;
         }
-        auto slot = std::make_unique<LwTcpApi::Operation>(connection->api(), passwordSlotSeconds);
+        auto slot = std::make_unique<CommandSlot>(connection->api(), passwordSlotSeconds);
         quint64 request = 0;
         int code = slot->code();
         if (*slot) {

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "LockOperation.h"
-#include "app/SecretString.h"
+#include "settings/SecretString.h"
 
 #include <QList>
 

@@ -1,5 +1,6 @@
 #include "ReconnectOperation.h"
 
+#include "CommandSlot.h"
 #include "OperationTexts.h"
 #include "api/LwTcpApi.h"
 #include "audit/AuditAction.h"
@@ -26,7 +27,7 @@ void ReconnectOperation::run() {
         return;
     }
     // Taken only when free: a command still running keeps its request.
-    const LwTcpApi::Operation slot(connection->api(), 0);
+    const CommandSlot slot(connection->api(), 0);
     if (!slot) {
         finish(resultOf(
             m_record,

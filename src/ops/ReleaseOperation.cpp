@@ -1,5 +1,6 @@
 #include "ReleaseOperation.h"
 
+#include "CommandSlot.h"
 #include "OperationTexts.h"
 #include "api/LwTcpApi.h"
 #include "audit/AuditAction.h"
@@ -146,7 +147,7 @@ OperationResult ReleaseOperation::send(theLwConnection *record, const LockMember
                                        const char *action, const QString &header) {
     LockwardenConnection *connection = record->connection;
     LwTcpApi *api = connection->api();
-    const LwTcpApi::Operation slot(api, releaseSlotSeconds);
+    const CommandSlot slot(api, releaseSlotSeconds);
     int code = slot.code();
     if (slot) {
         started(record);

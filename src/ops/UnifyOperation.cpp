@@ -1,5 +1,6 @@
 #include "UnifyOperation.h"
 
+#include "CommandSlot.h"
 #include "OperationTexts.h"
 #include "api/LwTcpApi.h"
 #include "audit/AuditAction.h"
@@ -40,9 +41,12 @@ void UnifyOperation::unifyOne() {
         finish(resultOf(record, OperationResult::Removed, LW_RC_ABANDONED));
         return;
     }
-    started(record);
+    const CommandSlot slot(connection->api(), unifySlotSeconds);
+    if (slot)
+        started(record);
     // A failed command is not reported: the members are read again in any case.
-    const int code = connection->api()->execDvSerial(false, takeOverChanges, 0);
+    const int code =
+        slot ? connection->api()->execDvSerial(false, takeOverChanges, 0) : slot.code();
     AuditRecorder::record(AuditRecorder::onSystem(AuditAction::unify, connection).withCode(code));
     if (code == LW_RC_BUSY) {
         finish(resultOf(record, OperationResult::Busy, code, OperationTexts::busy(connection)));
@@ -63,7 +67,7 @@ void UnifyOperation::unifyAll() {
     struct Sent {
         theLwConnection *record;
         quint64 request;
-        std::unique_ptr<LwTcpApi::Operation> slot;
+        std::unique_ptr<CommandSlot> slot;
     };
     std::vector<Sent> sent;
     for (theLwConnection *record : std::as_const(m_systems)) {
@@ -80,7 +84,7 @@ void UnifyOperation::unifyAll() {
             continue;
         }
         // In use by another command: busy, and nothing is sent.
-        auto slot = std::make_unique<LwTcpApi::Operation>(api, 0);
+        auto slot = std::make_unique<CommandSlot>(api, 0);
         int code = slot->code();
         quint64 request = 0;
         if (*slot) {

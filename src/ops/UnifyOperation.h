@@ -18,6 +18,8 @@ public:
 
     // Controller command: take over the changes of the member database.
     static constexpr int takeOverChanges = 2;
+    // How long the command on one system waits for a poll reading it.
+    static constexpr int unifySlotSeconds = 60;
     // Overall limit across the fleet, in seconds.
     static constexpr int unifyAllLimitSeconds = 300;
 

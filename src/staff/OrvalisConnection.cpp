@@ -1,6 +1,6 @@
 #include "OrvalisConnection.h"
 
-#include "app/Configurations.h"
+#include "settings/Configurations.h"
 #include "staff/OrvalisPageParser.h"
 #include "staff/OrvalisRowConverter.h"
 #include "util/Utils.h"

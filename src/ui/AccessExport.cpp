@@ -1,13 +1,13 @@
 #include "AccessExport.h"
 
 #include "FileDialogs.h"
-#include "app/Configurations.h"
 #include "audit/AuditAction.h"
 #include "audit/AuditRecorder.h"
 #include "export/CsvTableWriter.h"
 #include "export/ExportFileWriter.h"
 #include "export/HtmlTableWriter.h"
 #include "lwMessageBox.h"
+#include "settings/Configurations.h"
 #include "ui/LockwardenOverviewPrinter.h"
 #include "util/Wait.h"
 

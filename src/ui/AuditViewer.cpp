@@ -2,7 +2,6 @@
 #include "ui_AuditViewer.h"
 
 #include "FileDialogs.h"
-#include "app/Configurations.h"
 #include "audit/AuditAction.h"
 #include "audit/AuditFilterModel.h"
 #include "audit/AuditLog.h"
@@ -12,6 +11,7 @@
 #include "export/ExportFileWriter.h"
 #include "export/HtmlTableWriter.h"
 #include "lwMessageBox.h"
+#include "settings/Configurations.h"
 #include "ui/LockwardenOverviewPrinter.h"
 #include "util/Wait.h"
 

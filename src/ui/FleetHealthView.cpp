@@ -1,10 +1,10 @@
 #include "FleetHealthView.h"
 #include "ui_lwStudioMainForm.h"
 
-#include "app/Configurations.h"
 #include "locks/LockFleet.h"
 #include "locks/theLwConnection.h"
 #include "lwStudioMainForm.h"
+#include "settings/Configurations.h"
 #include "ui/lwTreeWidgetItem.h"
 
 #include <QAction>

@@ -1,8 +1,8 @@
 #include "LanguageMenu.h"
 
-#include "app/Configurations.h"
-#include "app/Language.h"
 #include "lwMessageBox.h"
+#include "settings/Configurations.h"
+#include "settings/Language.h"
 
 #include <QActionGroup>
 #include <QMenu>

@@ -1,8 +1,8 @@
 #include "LockListDialogs.h"
 
 #include "FileDialogs.h"
-#include "app/Configurations.h"
 #include "locks/LockListFile.h"
+#include "settings/Configurations.h"
 
 #include <QCoreApplication>
 #include <QFile>

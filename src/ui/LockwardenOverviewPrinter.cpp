@@ -1,6 +1,5 @@
 #include "LockwardenOverviewPrinter.h"
 
-#include "app/Configurations.h"
 #include "audit/AuditAction.h"
 #include "audit/AuditRecorder.h"
 #include "export/CsvTableWriter.h"
@@ -8,6 +7,7 @@
 #include "export/HtmlTableWriter.h"
 #include "export/OverviewDocument.h"
 #include "lwMessageBox.h"
+#include "settings/Configurations.h"
 #include "util/Wait.h"
 
 #include <QFileDialog>

@@ -4,12 +4,12 @@
 #include "OperationPresenter.h"
 #include "RemoteRelease.h"
 #include "api/LwLockStatus.h"
-#include "app/Configurations.h"
 #include "locks/LockFleet.h"
 #include "locks/LockwardenConnection.h"
 #include "locks/theLwConnection.h"
 #include "ops/DistributionOperation.h"
 #include "ops/OperationRunner.h"
+#include "settings/Configurations.h"
 #include "ui/lwTreeWidgetItem.h"
 #include "util/Wait.h"
 

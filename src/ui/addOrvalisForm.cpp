@@ -1,7 +1,7 @@
 #include "addOrvalisForm.h"
 #include "ui_addOrvalisForm.h"
 
-#include "app/Configurations.h"
+#include "settings/Configurations.h"
 
 #include <QPushButton>
 

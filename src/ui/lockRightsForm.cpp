@@ -2,11 +2,11 @@
 #include "ui_lockRightsForm.h"
 
 #include "api/LwConstants.h"
-#include "app/Configurations.h"
-#include "app/StdPasswordStore.h"
 #include "audit/AuditAction.h"
 #include "audit/AuditRecorder.h"
 #include "lwMessageBox.h"
+#include "settings/Configurations.h"
+#include "settings/StdPasswordStore.h"
 
 #include <QPushButton>
 

@@ -1,7 +1,7 @@
 #include "loginForm.h"
 #include "ui_loginForm.h"
 
-#include "app/Configurations.h"
+#include "settings/Configurations.h"
 
 #include <QPushButton>
 

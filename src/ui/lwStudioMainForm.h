@@ -1,7 +1,7 @@
 #pragma once
 
-#include "app/SecretString.h"
 #include "locks/LockRowSnapshot.h"
+#include "settings/SecretString.h"
 
 #include <QList>
 #include <QMainWindow>

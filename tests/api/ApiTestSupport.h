@@ -6,7 +6,7 @@
 #include "LockboxSim.h"
 #include "TestSupport.h"
 #include "api/LwTcpApi.h"
-#include "app/Configurations.h"
+#include "settings/Configurations.h"
 
 #include <QtTest>
 

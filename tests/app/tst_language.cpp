@@ -2,8 +2,8 @@
 // locale, the setting as it lies in the store, and the translations installed for each language
 // (the console's English from the resources, Qt's own texts from Qt's translations).
 #include "TestSupport.h"
-#include "app/Configurations.h"
-#include "app/Language.h"
+#include "settings/Configurations.h"
+#include "settings/Language.h"
 
 #include <QCoreApplication>
 #include <QFile>

@@ -1,4 +1,4 @@
-#include "app/SecretString.h"
+#include "settings/SecretString.h"
 
 #include <QtTest>
 

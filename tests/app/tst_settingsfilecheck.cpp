@@ -1,6 +1,6 @@
 #include "TestSupport.h"
-#include "app/Configurations.h"
-#include "app/SettingsFileCheck.h"
+#include "settings/Configurations.h"
+#include "settings/SettingsFileCheck.h"
 
 #include <QDir>
 #include <QFile>

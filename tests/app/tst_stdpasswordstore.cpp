@@ -1,6 +1,6 @@
 #include "TestSupport.h"
-#include "app/Configurations.h"
-#include "app/StdPasswordStore.h"
+#include "settings/Configurations.h"
+#include "settings/StdPasswordStore.h"
 
 #include <QFile>
 #include <QProcess>

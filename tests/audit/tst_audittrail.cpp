@@ -427,8 +427,9 @@ void TestAuditTrail::actionsRecorded() {
             m_sessions << session;
     }
 
-    // The boxes answer a password change in their own time: that order is not fixed.
-    const bool anyOrder = command.startsWith("password");
+    // The boxes answer a password change and a controller command sent to every system in
+    // their own time, and each answer is recorded as it comes: that order is not fixed.
+    const bool anyOrder = command.startsWith("password") || command == "unify all";
     QStringList expected = placeholders(entries);
     if (anyOrder)
         expected.sort();

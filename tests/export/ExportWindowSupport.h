@@ -7,9 +7,9 @@
 #include "LockboxSim.h"
 
 #include "api/LwLockStatus.h"
-#include "app/Configurations.h"
 #include "locks/LockwardenConnection.h"
 #include "locks/theLwConnection.h"
+#include "settings/Configurations.h"
 #include "ui/lwStudioMainForm.h"
 
 #include <QApplication>

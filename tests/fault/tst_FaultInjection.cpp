@@ -11,10 +11,10 @@
 
 #include "api/LwLockStatus.h"
 #include "api/LwTcpApi.h"
-#include "app/Configurations.h"
 #include "locks/LockListFile.h"
 #include "locks/LockwardenConnection.h"
 #include "locks/theLwConnection.h"
+#include "settings/Configurations.h"
 #include "ui/FileDialogs.h"
 #include "ui/lwMessageBox.h"
 #include "util/Utils.h"

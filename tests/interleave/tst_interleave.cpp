@@ -7,8 +7,13 @@
 #include "TestSupport.h"
 
 #include "api/LwTcpApi.h"
+#include "ops/FixedAnswers.h"
+#include "ops/ReconnectOperation.h"
+#include "ops/ReleaseOperation.h"
+#include "ops/UnifyOperation.h"
 #include "ui/LockBusy.h"
 #include "ui/MemberDistribution.h"
+#include "ui/RemoteRelease.h"
 #include "ui/StaffBranch.h"
 #include "util/Utils.h"
 #include "util/Wait.h"
@@ -61,6 +66,8 @@ class TestInterleave : public QObject {
 
 private:
     LockboxSim m_locks;
+    // Answers the questions of operations started directly on the fleet.
+    FixedAnswers m_yes{true};
     LwTest::StaffdirSim m_directory;
     std::unique_ptr<lwStudioMainForm> m_window;
     QSet<int> m_adminIds; // database ids of the boxes' administrators
@@ -144,21 +151,18 @@ private:
             if (user) {
                 select(w, user);
                 w->contextDoKF();
-                QVERIFY(GuiDriver::commandsDone(w));
             }
             break;
         case 1:
             if (user) {
                 select(w, user);
                 w->contextDoKFAll();
-                QVERIFY(GuiDriver::commandsDone(w));
             }
             break;
         case 2:
             if (user) {
                 select(w, user);
                 w->contextDeleteLw();
-                QVERIFY(GuiDriver::commandsDone(w));
             }
             break;
         case 3:
@@ -171,22 +175,18 @@ private:
                         index = i;
                 }
                 MemberDistribution::choose(*w->fleet, *w->operations, staff, entries, index);
-                QVERIFY(GuiDriver::commandsDone(w));
             }
             break;
         case 5:
             select(w, target->item);
             w->contextUnify();
-            QVERIFY(GuiDriver::commandsDone(w));
             break;
         case 6:
             w->unifyAll();
-            QVERIFY(GuiDriver::commandsDone(w));
             break;
         case 7:
             select(w, target->item);
             w->contextReload();
-            QVERIFY(GuiDriver::commandsDone(w));
             break;
         case 8:
             if (!w->staffBranch->isLoading())
@@ -207,6 +207,29 @@ private:
                              commands[random.bounded(4)], box);
             break;
         }
+        }
+        // Now and then an operation started directly on the fleet, as a caller without a window
+        // does, alongside the window's commands.
+        if (random.bounded(3) == 0)
+            startOperation(random, target, user);
+    }
+
+    // Starts a release, a unify or a reconnect on `target` directly on the window's runner;
+    // its questions are answered yes and its messages are not shown.
+    void startOperation(QRandomGenerator &random, theLwConnection *target,
+                        const lwTreeWidgetItem *user) {
+        OperationRunner &runner = *m_window->operations;
+        switch (random.bounded(3)) {
+        case 0:
+            if (user)
+                runner.start(new ReleaseOperation(target, RemoteRelease::memberOf(*user), &m_yes));
+            break;
+        case 1:
+            runner.start(new UnifyOperation(target));
+            break;
+        case 2:
+            runner.start(new ReconnectOperation(target));
+            break;
         }
     }
 
@@ -357,6 +380,7 @@ private slots:
             });
         }
         QVERIFY(QTest::qWaitFor([&] { return done == steps; }, 180000));
+        QVERIFY(GuiDriver::commandsDone(m_window));
         const qint64 cpuMs = threadCpuMs() - cpuAt;
         const qint64 wallMs = wall.elapsed();
 

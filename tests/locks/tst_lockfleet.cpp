@@ -6,11 +6,11 @@
 #include "LockboxSim.h"
 #include "TestSupport.h"
 #include "api/LwTcpApi.h"
-#include "app/Configurations.h"
 #include "locks/FleetHealth.h"
 #include "locks/LockFleet.h"
 #include "locks/LockwardenConnection.h"
 #include "locks/theLwConnection.h"
+#include "settings/Configurations.h"
 #include "util/Utils.h"
 #include "util/Wait.h"
 

@@ -6,7 +6,6 @@
 #include "LockboxSim.h"
 #include "TestSupport.h"
 #include "api/LwTcpApi.h"
-#include "app/Configurations.h"
 #include "locks/LockFleet.h"
 #include "locks/LockwardenConnection.h"
 #include "locks/theLwConnection.h"
@@ -18,6 +17,7 @@
 #include "ops/PasswordChangeOperation.h"
 #include "ops/ReleaseOperation.h"
 #include "ops/UnifyOperation.h"
+#include "settings/Configurations.h"
 #include "util/Utils.h"
 #include "util/Wait.h"
 

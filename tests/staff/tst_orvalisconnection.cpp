@@ -1,7 +1,7 @@
 #include "StaffdirSim.h"
 #include "TestSupport.h"
 
-#include "app/Configurations.h"
+#include "settings/Configurations.h"
 #include "staff/OrvalisConnection.h"
 #include "staff/StaffTreeModel.h"
 #include "util/Utils.h"

@@ -6,11 +6,11 @@
 #include "TestSupport.h"
 
 #include "GuiDriver.h"
-#include "app/Configurations.h"
 #include "locks/LockFleet.h"
 #include "locks/LockwardenConnection.h"
 #include "locks/theLwConnection.h"
 #include "ops/OperationRunner.h"
+#include "settings/Configurations.h"
 #include "staff/OrvalisConnection.h"
 #include "ui/MemberDistribution.h"
 #include "ui/StaffBranch.h"

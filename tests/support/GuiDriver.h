@@ -7,6 +7,7 @@
 #include "ui/loginForm.h"
 #include "ui/lwStudioMainForm.h"
 #include "ui/lwTreeWidgetItem.h"
+#include "util/Wait.h"
 
 #include <QApplication>
 #include <QDialogButtonBox>
@@ -24,9 +25,14 @@
 namespace GuiDriver {
 
 // Waits, with the event loop turning, until no lock command of `runner` runs any more: the
-// commands run off the GUI thread and show their outcome when they end.
+// commands run off the GUI thread and show their outcome when they end. A quit ends the wait.
 inline bool commandsDone(const OperationRunner &runner, int timeoutMs = 180000) {
-    return QTest::qWaitFor([&] { return runner.running() == 0; }, timeoutMs);
+    if (runner.running() == 0)
+        return true;
+    const Wait::Result waited =
+        Wait::forSignal(&runner, &OperationRunner::idle, QDeadlineTimer(timeoutMs),
+                        [&runner] { return runner.running() == 0; });
+    return waited == Wait::Done || waited == Wait::Quitting;
 }
 
 // The same for the commands of the window `window` (a pointer or a smart pointer).

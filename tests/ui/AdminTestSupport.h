@@ -7,9 +7,9 @@
 #include "GuiDriver.h"
 #include "LockboxSim.h"
 
-#include "app/Configurations.h"
 #include "locks/LockwardenConnection.h"
 #include "locks/theLwConnection.h"
+#include "settings/Configurations.h"
 #include "ui/lwMessageBox.h"
 #include "ui/lwTreeWidgetItem.h"
 

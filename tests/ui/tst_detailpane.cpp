@@ -6,9 +6,9 @@
 #include "LockboxSim.h"
 #include "TestSupport.h"
 
-#include "app/Configurations.h"
 #include "locks/LockwardenConnection.h"
 #include "locks/theLwConnection.h"
+#include "settings/Configurations.h"
 #include "ui/lwMessageBox.h"
 
 #include <QDialogButtonBox>

@@ -1,6 +1,6 @@
 // The console's own dialogs: message box (every icon and button set, results, dragging), the
 // login dialog, the about box, the splash window and the dock grip.
-#include "app/Configurations.h"
+#include "settings/Configurations.h"
 #include "ui/dockToolBar.h"
 #include "ui/infoForm.h"
 #include "ui/loadingForm.h"

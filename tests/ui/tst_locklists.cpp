@@ -6,9 +6,9 @@
 
 #include "TestSupport.h"
 
-#include "app/Configurations.h"
 #include "locks/LockwardenConnection.h"
 #include "locks/theLwConnection.h"
+#include "settings/Configurations.h"
 #include "ui/FileDialogs.h"
 #include "ui/lwMessageBox.h"
 #include "ui/newLockwardenForm.h"

@@ -7,11 +7,11 @@
 #include "TestSupport.h"
 
 #include "api/LwTcpApi.h"
-#include "app/Configurations.h"
 #include "locks/LockFleet.h"
 #include "locks/LockRowSnapshot.h"
 #include "locks/LockwardenConnection.h"
 #include "locks/theLwConnection.h"
+#include "settings/Configurations.h"
 #include "ui/dockToolBar.h"
 #include "ui/lwMessageBox.h"
 #include "util/Utils.h"

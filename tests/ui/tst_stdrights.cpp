@@ -8,7 +8,7 @@
 
 #include "TestSupport.h"
 
-#include "app/StdPasswordStore.h"
+#include "settings/StdPasswordStore.h"
 #include "ui/lockRightsForm.h"
 
 #include <QCheckBox>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "api/StdRights.h"
+#include "settings/StdRights.h"
 
 #include <QByteArray>
 #include <QSize>
