@@ -22,8 +22,13 @@ LockOperation *OperationRunner::start(LockOperation *operation) {
     m_operations.append(operation);
     ++m_running;
     m_fleet.holdRecords();
-    connect(operation, &LockOperation::finished, this, [this, operation] { ended(operation); });
-    m_pool.start([operation] { operation->execute(); });
+    // The operation goes once its thread has left it for good: the call that ends it is queued
+    // after the operation's last signal, when its thread no longer touches it.
+    m_pool.start([this, operation] {
+        operation->execute();
+        QMetaObject::invokeMethod(
+            this, [this, operation] { ended(operation); }, Qt::QueuedConnection);
+    });
     return operation;
 }
 

@@ -17,7 +17,7 @@ public:
     ~OperationRunner() override;
 
     // Takes `operation` over and starts it; connect to its signals before. The operation is
-    // deleted once its finished() has been delivered. Returns `operation`.
+    // deleted after its finished() has been delivered. Returns `operation`.
     LockOperation *start(LockOperation *operation);
     int running() const { return m_running; }
     // Cancels every running operation.
