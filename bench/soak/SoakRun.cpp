@@ -231,7 +231,10 @@ void SoakRun::reloadOffline() {
     const QList<theLwConnection *> records = m_window->connections;
     for (theLwConnection *record : records) {
         LwLockStatus *status = record->connection->status();
-        if (status->ready() || !record->connection->api()->isIdle() || record->item->isDisabled() ||
+        // A system its own reconnect holds would refuse "Aktualisieren" as busy, rightly: the
+        // soak asks only systems nothing holds.
+        if (status->ready() || !record->connection->api()->isIdle() ||
+            record->connection->api()->isBusy() || record->item->isDisabled() ||
             status->updating.load())
             continue;
         tree->clearSelection();

@@ -28,9 +28,7 @@ void DeactivationOperation::run() {
               QCoreApplication::translate("MemberDeletion",
                                           "Soll der Schlossbenutzer wirklich gelöscht werden?"),
               OperationMessage::Question, OperationMessage::OkCancel})) {
-        finish(resultOf(m_record,
-                        stopping() ? OperationResult::Cancelled : OperationResult::Declined,
-                        LW_RC_ABANDONED));
+        finishDeclined({m_record});
         return;
     }
     if (isRemoved(m_record)) {

@@ -32,10 +32,7 @@ void DistributionOperation::run() {
                                           "%1, %2 (%3) an alle Schlösser übertragen?")
                   .arg(m_staff.lastName, m_staff.firstName, QString::number(m_staff.persNumber)),
               OperationMessage::Alert, OperationMessage::OkCancel})) {
-        for (theLwConnection *record : std::as_const(m_targets))
-            finish(resultOf(record,
-                            stopping() ? OperationResult::Cancelled : OperationResult::Declined,
-                            LW_RC_ABANDONED));
+        finishDeclined(m_targets);
         return;
     }
     for (theLwConnection *record : std::as_const(m_targets))

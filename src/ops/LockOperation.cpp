@@ -1,6 +1,7 @@
 #include "LockOperation.h"
 
 #include "OperationQuestions.h"
+#include "api/LwLockStatus.h"
 #include "api/LwTcpApi.h"
 #include "locks/LockwardenConnection.h"
 #include "locks/theLwConnection.h"
@@ -92,6 +93,25 @@ bool LockOperation::stopping() const {
 
 bool LockOperation::isRemoved(const theLwConnection *record) {
     return record->connection->api()->isRetired();
+}
+
+bool LockOperation::finishedUnreachable(theLwConnection *record) {
+    if (stopping())
+        finish(resultOf(record, OperationResult::Cancelled, LW_RC_ABANDONED));
+    else if (isRemoved(record))
+        finish(resultOf(record, OperationResult::Removed, LW_RC_ABANDONED));
+    else if (!record->connection->status()->ready())
+        finish(resultOf(record, OperationResult::Skipped, LW_RC_ABANDONED));
+    else
+        return false;
+    return true;
+}
+
+void LockOperation::finishDeclined(const QList<theLwConnection *> &systems) {
+    const OperationResult::Outcome outcome =
+        stopping() ? OperationResult::Cancelled : OperationResult::Declined;
+    for (theLwConnection *record : systems)
+        finish(resultOf(record, outcome, LW_RC_ABANDONED));
 }
 
 OperationResult LockOperation::resultOf(theLwConnection *record, OperationResult::Outcome outcome,

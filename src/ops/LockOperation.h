@@ -66,6 +66,12 @@ protected:
     bool stopping() const;
     // Whether `record`'s lock system has left the list (it sends nothing any more).
     static bool isRemoved(const theLwConnection *record);
+    // Ends `record` at once when nothing may be sent to it: the operation stops (Cancelled),
+    // the system left the list (Removed) or is not online (Skipped). True when it did.
+    bool finishedUnreachable(theLwConnection *record);
+    // Ends every system of `systems` after a question was answered no (or the operation
+    // stopped while it was open).
+    void finishDeclined(const QList<theLwConnection *> &systems);
     // A result for `record` with `outcome`, `code` and an optional notice.
     static OperationResult resultOf(theLwConnection *record, OperationResult::Outcome outcome,
                                     int code, const OperationMessage &notice = {});

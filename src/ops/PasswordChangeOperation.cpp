@@ -2,6 +2,7 @@
 
 #include "CommandSlot.h"
 #include "OperationTexts.h"
+#include "SentCommand.h"
 #include "api/LwTcpApi.h"
 #include "audit/AuditRecorder.h"
 #include "locks/LockwardenConnection.h"
@@ -25,26 +26,11 @@ PasswordChangeOperation::PasswordChangeOperation(const QList<theLwConnection *> 
 }
 
 void PasswordChangeOperation::run() {
-    struct Sent {
-        theLwConnection *record;
-        quint64 request;
-        std::unique_ptr<CommandSlot> slot;
-    };
-    std::vector<Sent> sent;
+    std::vector<SentCommand> sent;
     for (theLwConnection *record : std::as_const(m_systems)) {
         LockwardenConnection *connection = record->connection;
-        if (stopping()) {
-            finish(resultOf(record, OperationResult::Cancelled, LW_RC_ABANDONED));
+        if (finishedUnreachable(record))
             continue;
-        }
-        if (isRemoved(record)) {
-            finish(resultOf(record, OperationResult::Removed, LW_RC_ABANDONED));
-            continue;
-        }
-        if (!connection->status()->ready()) {
-            finish(resultOf(record, OperationResult::Skipped, LW_RC_ABANDONED));
-            continue;
-        }
         auto slot = std::make_unique<CommandSlot>(connection->api(), passwordSlotSeconds);
         quint64 request = 0;
         int code = slot->code();
@@ -67,7 +53,7 @@ void PasswordChangeOperation::run() {
     }
     // The answers, all within one limit.
     const QDeadlineTimer deadline(Utils::scaledMs(qint64(answerSeconds) * 1000));
-    for (Sent &change : sent) {
+    for (SentCommand &change : sent) {
         bool answered = false;
         int rc = LW_RC_NO_ANSWER;
         const bool ended =

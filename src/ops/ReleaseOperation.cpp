@@ -57,8 +57,7 @@ void ReleaseOperation::releaseOne() {
             .arg(connection->status()->serverName()),
         OperationMessage::Question, OperationMessage::YesNo};
     if (!ask(question)) {
-        finish(resultOf(record, stopping() ? OperationResult::Cancelled : OperationResult::Declined,
-                        LW_RC_ABANDONED));
+        finishDeclined({record});
         return;
     }
     // The list and the member table may have changed while the question was open.
@@ -88,26 +87,13 @@ void ReleaseOperation::releaseEverywhere() {
                            "Soll der Schlossbenutzer fuer alle gelisteten Schlösser einmalig "
                            "freigeschaltet werden?");
     if (!ask({m_header, text, OperationMessage::Question, OperationMessage::YesNo})) {
-        for (theLwConnection *record : std::as_const(m_systems))
-            finish(resultOf(record,
-                            stopping() ? OperationResult::Cancelled : OperationResult::Declined,
-                            LW_RC_ABANDONED));
+        finishDeclined(m_systems);
         return;
     }
     for (theLwConnection *record : std::as_const(m_systems)) {
         LockwardenConnection *connection = record->connection;
-        if (stopping()) {
-            finish(resultOf(record, OperationResult::Cancelled, LW_RC_ABANDONED));
+        if (finishedUnreachable(record))
             continue;
-        }
-        if (isRemoved(record)) {
-            finish(resultOf(record, OperationResult::Removed, LW_RC_ABANDONED));
-            continue;
-        }
-        if (!connection->status()->ready()) {
-            finish(resultOf(record, OperationResult::Skipped, LW_RC_ABANDONED));
-            continue;
-        }
         const QString serverName = connection->status()->serverName();
         // The person as this lock system knows it: its own database id and lock user number.
         const LockMember member = connection->api()->memberByPersNumber(m_persNumber);

@@ -2,6 +2,7 @@
 
 #include "CommandSlot.h"
 #include "OperationTexts.h"
+#include "SentCommand.h"
 #include "api/LwTcpApi.h"
 #include "audit/AuditAction.h"
 #include "audit/AuditRecorder.h"
@@ -64,22 +65,14 @@ void UnifyOperation::unifyOne() {
 }
 
 void UnifyOperation::unifyAll() {
-    struct Sent {
-        theLwConnection *record;
-        quint64 request;
-        std::unique_ptr<CommandSlot> slot;
-    };
-    std::vector<Sent> sent;
+    std::vector<SentCommand> sent;
     for (theLwConnection *record : std::as_const(m_systems)) {
         LockwardenConnection *connection = record->connection;
         LwTcpApi *api = connection->api();
-        if (stopping()) {
-            finish(resultOf(record, OperationResult::Cancelled, LW_RC_ABANDONED));
+        if (finishedUnreachable(record))
             continue;
-        }
-        // Offline, removed or being read: left out.
-        if (isRemoved(record) || !connection->status()->ready() ||
-            connection->status()->updating.load()) {
+        // Being read by a poll: left out.
+        if (connection->status()->updating.load()) {
             finish(resultOf(record, OperationResult::Skipped, LW_RC_ABANDONED));
             continue;
         }
@@ -106,7 +99,7 @@ void UnifyOperation::unifyAll() {
     // Each answer is taken as it comes: every client's end of a request wakes this wait.
     auto wake = std::make_shared<Wait>();
     std::vector<QMetaObject::Connection> links;
-    for (const Sent &command : sent) {
+    for (const SentCommand &command : sent) {
         LwTcpApi *api = command.record->connection->api();
         links.push_back(QObject::connect(
             api, &LwTcpApi::requestEnded, api, [wake](quint64, bool, int) { wake->notify(); },
@@ -114,13 +107,13 @@ void UnifyOperation::unifyAll() {
     }
     const QDeadlineTimer deadline(Utils::scaledMs(qint64(unifyAllLimitSeconds) * 1000));
     while (!sent.empty()) {
-        const auto ended = [](const Sent &command, bool *answered, int *rc) {
+        const auto ended = [](const SentCommand &command, bool *answered, int *rc) {
             return command.record->connection->api()->endedRequest(command.request, answered, rc);
         };
         wake->until(deadline, [&] {
             bool answered = false;
             int rc = 0;
-            return stopping() || std::any_of(sent.cbegin(), sent.cend(), [&](const Sent &c) {
+            return stopping() || std::any_of(sent.cbegin(), sent.cend(), [&](const SentCommand &c) {
                        return ended(c, &answered, &rc);
                    });
         });
