@@ -36,7 +36,8 @@ void MemberDistribution::drop(LockFleet &fleet, OperationRunner &runner, lwTreeW
 
 namespace {
 
-// Starts the distribution of `staff` onto `targets`; with `askFirst` after the question for all.
+// The distribution of `staff` onto `targets` (with `askFirst`, after the question for all),
+// shown in the window; the caller starts it.
 DistributionOperation *distribute(const QList<theLwConnection *> &targets, const LockMember &staff,
                                   bool askFirst) {
     auto *operation =
