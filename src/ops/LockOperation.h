@@ -27,8 +27,6 @@ class LockOperation : public QObject {
 public:
     // The longest a question may stay unanswered; an unanswered one counts as no.
     static constexpr int questionLimitSeconds = 600;
-    // The longest an operation waits for another to leave a lock system's slot.
-    static constexpr int slotSeconds = 20;
 
     // `questions` answers on this object's thread and must outlive the operation; null answers
     // every question with no.
