@@ -219,6 +219,10 @@
         <source>Steuerung nicht bestätigt</source>
         <translation>controller did not confirm</translation>
     </message>
+    <message>
+        <source>Rechte zugewiesen</source>
+        <translation>Rights assigned</translation>
+    </message>
 </context>
 <context>
     <name>AuditNotice</name>
@@ -903,6 +907,14 @@
     <message>
         <source>Soll der Schlossbenutzer fuer das Schloss &apos;%1&apos; einmalig freigeschaltet werden?</source>
         <translation>Release the lock user once for the lock system &apos;%1&apos;?</translation>
+    </message>
+    <message>
+        <source>Sollen alle Schlossbenutzer mit Fernfreigabe-Recht für das Schloss &apos;%1&apos; einmalig freigeschaltet werden?</source>
+        <translation>Release every lock user with the remote release right once for the lock system &apos;%1&apos;?</translation>
+    </message>
+    <message>
+        <source>Auf dem Schloss hat kein Schlossbenutzer das Fernfreigabe-Recht.</source>
+        <translation>No lock user of this lock system has the remote release right.</translation>
     </message>
 </context>
 <context>

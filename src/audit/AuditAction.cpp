@@ -24,6 +24,7 @@ constexpr Word actionWords[] = {
     {AuditAction::lockSystemDelete, QT_TRANSLATE_NOOP("AuditAction", "Schloss löschen")},
     {AuditAction::memberDistribute, QT_TRANSLATE_NOOP("AuditAction", "Mitarbeiter verteilen")},
     {AuditAction::stdRightsSave, QT_TRANSLATE_NOOP("AuditAction", "Standardrechte gespeichert")},
+    {AuditAction::rightsApply, QT_TRANSLATE_NOOP("AuditAction", "Rechte zugewiesen")},
     {AuditAction::unify, QT_TRANSLATE_NOOP("AuditAction", "Änderungen übernehmen")},
     {AuditAction::unifyAll, QT_TRANSLATE_NOOP("AuditAction", "Geräteliste aktualisieren")},
     {AuditAction::certificateTrust, QT_TRANSLATE_NOOP("AuditAction", "Zertifikat vertrauen")},

@@ -24,10 +24,13 @@ ReleaseOperation::ReleaseOperation(theLwConnection *record, const LockMember &me
       m_persNumber(member.persNumber),
       m_header(OperationTexts::personHeader(member.lastName, member.firstName)) {}
 
+ReleaseOperation::ReleaseOperation(theLwConnection *record, OperationQuestions *questions)
+    : LockOperation(questions), m_systems{record}, m_scope(Scope::AllLockUsers) {}
+
 ReleaseOperation::ReleaseOperation(const QList<theLwConnection *> &systems, qint64 persNumber,
                                    const QString &header, OperationQuestions *questions)
     : LockOperation(questions), m_systems(systems), m_persNumber(persNumber), m_header(header),
-      m_everywhere(true) {}
+      m_scope(Scope::Everywhere) {}
 
 QString ReleaseOperation::failureText(int code) {
     if (code == LockInUse)
@@ -40,10 +43,17 @@ QString ReleaseOperation::failureText(int code) {
 }
 
 void ReleaseOperation::run() {
-    if (m_everywhere)
-        releaseEverywhere();
-    else
+    switch (m_scope) {
+    case Scope::OneLockUser:
         releaseOne();
+        break;
+    case Scope::AllLockUsers:
+        releaseAllLockUsers();
+        break;
+    case Scope::Everywhere:
+        releaseEverywhere();
+        break;
+    }
 }
 
 void ReleaseOperation::releaseOne() {
@@ -71,6 +81,64 @@ void ReleaseOperation::releaseOne() {
         return;
     }
     finish(send(record, m_member, AuditAction::remoteRelease, m_header));
+}
+
+void ReleaseOperation::releaseAllLockUsers() {
+    theLwConnection *record = m_systems.constFirst();
+    LockwardenConnection *connection = record->connection;
+    const QString serverName = connection->status()->serverName();
+    const OperationMessage question{
+        serverName,
+        QCoreApplication::translate("RemoteRelease",
+                                    "Sollen alle Schlossbenutzer mit Fernfreigabe-Recht für das "
+                                    "Schloss '%1' einmalig freigeschaltet werden?")
+            .arg(serverName),
+        OperationMessage::Question, OperationMessage::YesNo};
+    if (!ask(question)) {
+        finishDeclined({record});
+        return;
+    }
+    if (finishedUnreachable(record))
+        return;
+    LwTcpApi *api = connection->api();
+    const CommandSlot slot(api, releaseSlotSeconds);
+    if (!slot) {
+        finish(slot.code() == LW_RC_BUSY
+                   ? resultOf(record, OperationResult::Busy, LW_RC_BUSY,
+                              OperationTexts::busy(connection))
+                   : resultOf(record, OperationResult::Cancelled, slot.code()));
+        return;
+    }
+    started(record);
+    // The table as it is now that the slot is held: no poll rewrites it before the end.
+    QList<LockMember> members;
+    for (const LockMember &member : api->memberList()) {
+        if (member.active && member.lockUser > 0 &&
+            connection->memberInLockList(member.id, LW_RIGHT_REMOTE_RELEASE, 0))
+            members.append(member);
+    }
+    if (members.isEmpty()) {
+        finish(resultOf(record, OperationResult::Skipped, LW_RC_ABANDONED,
+                        {serverName,
+                         QCoreApplication::translate(
+                             "RemoteRelease",
+                             "Auf dem Schloss hat kein Schlossbenutzer das Fernfreigabe-Recht."),
+                         OperationMessage::Error, OperationMessage::Cancel}));
+        return;
+    }
+    for (const LockMember &member : std::as_const(members)) {
+        OperationResult result =
+            isRemoved(record)
+                ? resultOf(record, OperationResult::Removed, LW_RC_ABANDONED)
+                : sendHeld(record, member, stopping() ? LW_RC_ABANDONED : 0,
+                           AuditAction::remoteRelease,
+                           OperationTexts::personHeader(member.lastName, member.firstName));
+        // Only what went wrong is told; the results show the rest.
+        if (result.succeeded())
+            result.notice = {};
+        result.data = member.lockUser;
+        finish(result);
+    }
 }
 
 void ReleaseOperation::releaseEverywhere() {
@@ -131,16 +199,19 @@ void ReleaseOperation::releaseEverywhere() {
 
 OperationResult ReleaseOperation::send(theLwConnection *record, const LockMember &member,
                                        const char *action, const QString &header) {
-    LockwardenConnection *connection = record->connection;
-    LwTcpApi *api = connection->api();
-    const CommandSlot slot(api, releaseSlotSeconds);
-    int code = slot.code();
-    if (slot) {
+    const CommandSlot slot(record->connection->api(), releaseSlotSeconds);
+    if (slot)
         started(record);
-        code = api->shortAdmission(member);
-    }
+    return sendHeld(record, member, slot.code(), action, header);
+}
+
+OperationResult ReleaseOperation::sendHeld(theLwConnection *record, const LockMember &member,
+                                           int code, const char *action, const QString &header) {
+    LockwardenConnection *connection = record->connection;
+    if (code == 0)
+        code = connection->api()->shortAdmission(member);
     AuditRecorder::record(AuditRecorder::onSystem(action, connection)
-                              .withPerson(m_persNumber, member.lockUser)
+                              .withPerson(member.persNumber, member.lockUser)
                               .withCode(code));
     if (stopping() || code == LW_RC_ABANDONED)
         return resultOf(record, OperationResult::Cancelled, code);

@@ -1,15 +1,13 @@
 #include "LoginCommands.h"
 
 #include "OperationPresenter.h"
-#include "audit/AuditAction.h"
-#include "audit/AuditLog.h"
-#include "audit/AuditRecorder.h"
 #include "chPasswdForm.h"
 #include "locks/LockFleet.h"
 #include "locks/LockwardenConnection.h"
 #include "locks/theLwConnection.h"
 #include "loginForm.h"
 #include "lwMessageBox.h"
+#include "ops/LoginChange.h"
 #include "ops/OperationRunner.h"
 #include "ops/PasswordChangeOperation.h"
 #include "ops/ReconnectOperation.h"
@@ -33,12 +31,7 @@ void LoginCommands::newLoginData(LockFleet &fleet) {
     if (!form.isAccepted())
         return;
     const loginForm::LoginData data = form.loginData();
-    AuditRecorder::record(AuditEntry::of(AuditAction::loginChange)
-                              .withOutcome(AuditAction::ok)
-                              .withDetail(QStringLiteral("user=%1").arg(data.userNumber)));
-    AuditLog::instance().setConsoleUser(data.userNumber);
-    fleet.login().userNumber = data.userNumber;
-    fleet.login().password = data.password;
+    LoginChange::apply(fleet, data.userNumber, data.password);
 }
 
 void LoginCommands::loginAs(LockFleet &fleet, OperationRunner &runner, theLwConnection *selected) {

@@ -16,6 +16,7 @@
 #include "ops/OperationTexts.h"
 #include "ops/PasswordChangeOperation.h"
 #include "ops/ReleaseOperation.h"
+#include "ops/RightsOperation.h"
 #include "ops/UnifyOperation.h"
 #include "settings/Configurations.h"
 #include "util/Utils.h"
@@ -345,6 +346,59 @@ private slots:
         QCOMPARE(releases(1) - before[1], 0);
     }
 
+    // Every lock user of one system who needs a release: the active ones with the right, each
+    // with a result of its own under one hold of the slot; a system where nobody has the right
+    // gets one result saying so.
+    void releaseAllLockUsers() {
+        QVERIFY(openFleet(1));
+        QVERIFY(m_sim.exec(0, QStringLiteral("DELETE FROM RIGHTS WHERE RIGHTID % 100 = 10 AND "
+                                             "MEMBERS_ID <> %1")
+                                  .arg(ReleaseId)));
+        for (const auto &[id, active] : {std::pair{ReleaseId + 2, 1}, {ReleaseId + 3, 0}}) {
+            QVERIFY(m_sim.exec(
+                0, QStringLiteral("INSERT INTO MEMBERS (ID, LASTNAME, FIRSTNAME, TITLE, ONEOPEN, "
+                                  "ACTIVE, PERSNUMBER, LOCKUSER) VALUES (%1, 'Zweit', 'Zora', '', "
+                                  "0, %2, %1, %1)")
+                       .arg(id)
+                       .arg(active)));
+            QVERIFY(m_sim.exec(
+                0, QStringLiteral("INSERT INTO RIGHTS (MEMBERS_ID, RIGHTID) VALUES (%1, 10)")
+                       .arg(id)));
+        }
+        system(0)->connection->reloadMembers();
+        const int before = releases(0);
+        FixedAnswers answers(true);
+        QList<OperationResult> results = run(new ReleaseOperation(system(0), &answers));
+        QCOMPARE(answers.asked().size(), 1);
+        QVERIFY(answers.asked().at(0).text.startsWith(
+            QStringLiteral("Sollen alle Schlossbenutzer mit Fernfreigabe-Recht")));
+        QCOMPARE(results.size(), 2);
+        QSet<int> released;
+        for (const OperationResult &result : std::as_const(results)) {
+            QCOMPARE(int(result.outcome), int(OperationResult::Done));
+            QCOMPARE(result.code, 0);
+            QVERIFY(result.notice.isEmpty());
+            released.insert(result.data);
+        }
+        QCOMPARE(released, (QSet<int>{ReleaseId, ReleaseId + 2}));
+        QCOMPARE(releases(0) - before, 2);
+        QCOMPARE(m_sim
+                     .value(0, QStringLiteral("SELECT COUNT(*) FROM RELEASES WHERE LOCKUSER = %1")
+                                   .arg(ReleaseId + 3))
+                     .toInt(),
+                 0);
+
+        QVERIFY(m_sim.exec(0, QStringLiteral("DELETE FROM RIGHTS WHERE RIGHTID % 100 = 10")));
+        system(0)->connection->reloadMembers();
+        results = run(new ReleaseOperation(system(0), &answers));
+        QCOMPARE(results.size(), 1);
+        QCOMPARE(int(results.at(0).outcome), int(OperationResult::Skipped));
+        QCOMPARE(
+            results.at(0).notice.text,
+            QStringLiteral("Auf dem Schloss hat kein Schlossbenutzer das Fernfreigabe-Recht."));
+        QCOMPARE(releases(0) - before, 2);
+    }
+
     // "Änderungen übernehmen" on every system: a system another command holds is reported
     // busy and gets nothing; the others answer and are read anew.
     void unifyAllReportsABusySystem() {
@@ -435,6 +489,36 @@ private slots:
         QVERIFY(no.asked().at(0).text.contains(QStringLiteral("Daten überschreiben?")));
         for (const OperationResult &result : results)
             QCOMPARE(int(result.outcome), int(OperationResult::Declined));
+    }
+
+    // A rights template applied to a lock user on its system: afterwards its rights are the
+    // template's; a lock user gone from the table meanwhile gets nothing.
+    void rightsApplied() {
+        QVERIFY(openFleet(1));
+        const auto rightsOnBox = [&] {
+            return m_sim
+                .value(0, QStringLiteral("SELECT GROUP_CONCAT(RIGHTID) FROM (SELECT RIGHTID FROM "
+                                         "RIGHTS WHERE MEMBERS_ID = %1 ORDER BY RIGHTID)")
+                              .arg(ReleaseId))
+                .toString();
+        };
+        StdRights rights;
+        rights.rights[0] = {2, 3};
+        QList<OperationResult> results =
+            run(new RightsOperation(system(0), releaseMember(), rights));
+        QCOMPARE(results.size(), 1);
+        QCOMPARE(int(results.at(0).outcome), int(OperationResult::Done));
+        QCOMPARE(results.at(0).code, 0);
+        QVERIFY(results.at(0).membersChanged);
+        QCOMPARE(rightsOnBox(), QStringLiteral("2,3"));
+
+        QVERIFY(m_sim.exec(0, QStringLiteral("DELETE FROM MEMBERS WHERE ID = %1").arg(ReleaseId)));
+        system(0)->connection->reloadMembers();
+        rights.rights[0] = {5};
+        results = run(new RightsOperation(system(0), releaseMember(), rights));
+        QCOMPARE(results.size(), 1);
+        QCOMPARE(int(results.at(0).outcome), int(OperationResult::Gone));
+        QCOMPARE(rightsOnBox(), QStringLiteral("2,3"));
     }
 
     // Deleting a lock user: deactivated in the database, with the controller step's rc.
