@@ -26,8 +26,9 @@ enum : int {
     LW_RC_BUSY = -3,
 };
 
-// Kind of request in flight (0: none).
-enum : int {
+// Kind of request in flight (0: none). The client's reply dispatch names every kind: a new one
+// without a handler does not compile.
+enum LwRequestKind : int {
     LW_API_HTTP_IDLE = 0,
     LW_API_HTTP_HARDWARECODE = 1,
     LW_API_HTTP_HARDWAREINFORMATION = 2,

@@ -203,6 +203,7 @@ quint64 LwTcpApi::start(int kind, const QueryItems &items, bool replace,
             m_requestOpen = true;
             m_requestAnswered = false;
             m_requestRc = LW_RC_NO_ANSWER;
+            m_requestData.clear();
             m_db = LwDbResult{LW_RC_NO_ANSWER, {}};
             if (kind == LW_API_HTTP_DVSERIAL || kind == LW_API_HTTP_STATE_SHORT_ADMINSSION ||
                 kind == LW_API_HTTP_STATE_GET_LOCK_TIME) {
@@ -287,7 +288,7 @@ LwTcpApi::RequestResult LwTcpApi::awaitRequest(quint64 id, int seconds, bool kee
             if (m_requestAnswered) {
                 result.wait = 0;
                 result.rc = m_requestRc;
-                result.data = m_lastData;
+                result.data = m_requestData;
                 // The rows move to the caller: a copy kept here would hold every lock system's
                 // last result (its rights rows) for the life of the client.
                 result.db.dbResult = m_db.dbResult;

@@ -110,6 +110,9 @@ public:
     bool isIdle() const { return pendingRequest() == 0; }
     // Whether a blocking operation runs on this client right now.
     bool isBusy() const { return m_slot.isHeld(); }
+    // The rc and text of the last controller command, release or lock time request that ended
+    // (what execDvSerial(true, …) reports). A caller of a blocking call takes its own request's
+    // result from that call instead.
     int lastRc() const;
     QString lastData() const;
     QUrl lastUrl() const;
@@ -269,6 +272,8 @@ private:
     bool m_requestOpen = false;
     bool m_requestAnswered = false;
     int m_requestRc = LW_RC_NO_ANSWER;
+    // The request's "data" or "timestamp" text (controller command, lock time).
+    QString m_requestData;
     LwDbResult m_db;
     int m_lastRc = 0;
     QString m_lastData;

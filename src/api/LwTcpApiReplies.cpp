@@ -50,29 +50,40 @@ void LwTcpApi::httpFinished() {
         finishRequest(false);
         return;
     }
-    switch (kind) {
+    // Every kind is named here and returns (no default): a kind added without a handler is a
+    // compile error, and a value outside the kinds ends unanswered below.
+    switch (static_cast<LwRequestKind>(kind)) {
+    case LW_API_HTTP_IDLE:
+        return; // handled above
     case LW_API_HTTP_HARDWARECODE:
         handleHardwareCode(body);
-        break;
+        return;
     case LW_API_HTTP_LOGIN:
         handleLogin(body);
-        break;
+        return;
     case LW_API_HTTP_HARDWAREINFORMATION:
         handleHardwareInformation(body);
-        break;
+        return;
     case LW_API_HTTP_GETLOCKCONFIGURATION:
         handleLockConfiguration(body);
-        break;
+        return;
     case LW_API_HTTP_DB_QUERY:
         handleDbQuery(body);
-        break;
+        return;
     case LW_API_HTTP_DB_GETROWS:
         handleDbRows(body);
-        break;
-    default:
+        return;
+    case LW_API_HTTP_CHANGEPASSWORD:
+    case LW_API_HTTP_CHECKSESSION:
+    case LW_API_HTTP_DB_CHANGE:
+    case LW_API_HTTP_DVSERIAL:
+    case LW_API_HTTP_STATE_SHORT_ADMINSSION:
+    case LW_API_HTTP_STATE_GET_LOCK_TIME:
         handleSimpleRc(kind, body);
-        break;
+        return;
     }
+    qCWarning(lcLwApi, "no handler for the reply to request kind %d", kind);
+    finishRequest(false);
 }
 
 void LwTcpApi::handleHardwareCode(const QByteArray &body) {
@@ -311,15 +322,15 @@ void LwTcpApi::handleSimpleRc(int kind, const QByteArray &body) {
             std::lock_guard locker(m_mutex);
             m_lastRc = valid ? rc : LW_RC_NO_ANSWER;
             if (kind == LW_API_HTTP_DVSERIAL) {
-                m_lastData = doc.text(QStringLiteral("data"));
+                m_requestData = doc.text(QStringLiteral("data"));
             } else if (kind == LW_API_HTTP_STATE_GET_LOCK_TIME) {
-                m_lastData = doc.text(QStringLiteral("timestamp"));
+                m_requestData = doc.text(QStringLiteral("timestamp"));
             }
+            m_lastData = m_requestData;
         }
         break;
     default:
-        // A request kind without a handler of its own: it ends unanswered instead of waiting
-        // for ever. Each kind needs its case here or in httpFinished().
+        // Only the kinds httpFinished() hands over arrive here.
         qCWarning(lcLwApi, "no handler for the reply to request kind %d", kind);
         finishRequest(false);
         return;
