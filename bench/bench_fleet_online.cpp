@@ -379,8 +379,8 @@ WindowResult runWindow(const std::vector<int> &activeUsers) {
             result.onlineMs = Bench::msSince(clock);
             noteMemory("all chains done");
         }
-        while (nextFilled < Systems &&
-               rowDone(window->connections[nextFilled]->item, activeUsers[size_t(nextFilled)]))
+        while (nextFilled < Systems && rowDone(window->rows.rowOf(window->connections[nextFilled]),
+                                               activeUsers[size_t(nextFilled)]))
             ++nextFilled;
         return nextFilled == Systems;
     });

@@ -130,7 +130,7 @@ RunResult windowRun(int expectedRows) {
     }
     // No event has been handled since the constructor: the first poll is still to come.
     auto *tree = GuiDriver::part<QTreeWidget>(window.get(), "mainTree");
-    lwTreeWidgetItem *lockRow = window->connections.first()->item;
+    lwTreeWidgetItem *lockRow = window->rows.rowOf(window->connections.first());
     lockRow->setExpanded(true); // as an administrator looking at this system's members
 
     Bench::Heartbeat heartbeat;

@@ -97,7 +97,7 @@ int main(int argc, char **argv) {
         values.numberOfLocks = 2;
         const QList<LockMember> list = members(s, rng);
         const LockRowSnapshot snap = LockRowSnapshot::build(values, list);
-        LockTreeBuilder::apply(record->item, record->connection, snap);
+        LockTreeBuilder::apply(window->rows.rowOf(record), record->connection, snap);
         window->searchView->systemRebuilt(record, snap);
         held.append({values, DvSysConfStruct(), list});
         sections.append(PersonIndex::build(snap));

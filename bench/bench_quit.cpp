@@ -56,7 +56,8 @@ int child(int argc, char **argv, bool release, int port, const QByteArray &pin) 
     lwTreeWidgetItem *user = nullptr;
     (void)QTest::qWaitFor(
         [&] {
-            const QTreeWidgetItem *group = GuiDriver::userGroup(window.connections.first()->item);
+            const QTreeWidgetItem *group =
+                GuiDriver::userGroup(window.rows.rowOf(window.connections.first()));
             if (group && group->childCount() > 1)
                 user = GuiDriver::row(group->child(1));
             return user != nullptr;

@@ -211,9 +211,9 @@ void SoakRun::repoll() {
 
     for (int k = 0; k < n; ++k) {
         theLwConnection *record = records[(m_repollNext + 7 * k) % n];
-        if (record->item->isDisabled() || !record->connection->status()->ready())
+        if (m_window->rows.rowOf(record)->isDisabled() || !record->connection->status()->ready())
             continue;
-        QTreeWidgetItem *users = GuiDriver::userGroup(record->item);
+        QTreeWidgetItem *users = GuiDriver::userGroup(m_window->rows.rowOf(record));
         if (!users || users->childCount() == 0)
             continue;
         auto *tree = m_window->findChild<QTreeWidget *>(QStringLiteral("mainTree"));
@@ -234,11 +234,11 @@ void SoakRun::reloadOffline() {
         // A system its own reconnect holds would refuse "Aktualisieren" as busy, rightly: the
         // soak asks only systems nothing holds.
         if (status->ready() || !record->connection->api()->isIdle() ||
-            record->connection->api()->isBusy() || record->item->isDisabled() ||
+            record->connection->api()->isBusy() || m_window->rows.rowOf(record)->isDisabled() ||
             status->updating.load())
             continue;
         tree->clearSelection();
-        tree->setCurrentItem(record->item);
+        tree->setCurrentItem(m_window->rows.rowOf(record));
         if (m_window->selectedConnection != record)
             continue;
         m_window->contextReload();

@@ -3,11 +3,10 @@
 #include <memory>
 
 class LockwardenConnection;
-class lwTreeWidgetItem;
 
-// One lock system of the fleet: its connection, which the record owns, and the row that shows it
-// under the tree's root row, which the tree owns. Records are made and kept by LockFleet; they
-// are never copied, and one that leaves the list stays allocated as long as the fleet.
+// One lock system of the fleet: its connection, which the record owns. Records are made and kept
+// by LockFleet; they are never copied, and one that leaves the list stays allocated as long as
+// the fleet. Views find their rows of a system by its record.
 struct theLwConnection {
     explicit theLwConnection(std::unique_ptr<LockwardenConnection> owned);
     ~theLwConnection();
@@ -15,7 +14,6 @@ struct theLwConnection {
     theLwConnection &operator=(const theLwConnection &) = delete;
 
     LockwardenConnection *const connection;
-    lwTreeWidgetItem *item = nullptr;
 
 private:
     std::unique_ptr<LockwardenConnection> m_owned;

@@ -66,15 +66,17 @@ void FleetHealthView::systemShown(theLwConnection *record) {
 }
 
 void FleetHealthView::systemAnswered(const theLwConnection *record) {
-    if (record->item->childCount() > 0)
-        record->item->child(0)->setToolTip(
-            0, FleetHealth::sinceText(m_health->since(LockFleet::keyOf(record)),
-                                      QDateTime::currentDateTime()));
+    lwTreeWidgetItem *row = m_window.rows.rowOf(record);
+    if (row && row->childCount() > 0)
+        row->child(0)->setToolTip(0,
+                                  FleetHealth::sinceText(m_health->since(LockFleet::keyOf(record)),
+                                                         QDateTime::currentDateTime()));
 }
 
 void FleetHealthView::systemSelected(theLwConnection *record) {
-    if (record && record->item->data(0, Qt::BackgroundRole).isValid())
-        record->item->setData(0, Qt::BackgroundRole, QVariant());
+    lwTreeWidgetItem *row = m_window.rows.rowOf(record);
+    if (row && row->data(0, Qt::BackgroundRole).isValid())
+        row->setData(0, Qt::BackgroundRole, QVariant());
 }
 
 QString FleetHealthView::sinceText(const theLwConnection *record) const {
@@ -89,7 +91,7 @@ void FleetHealthView::showCounts() {
 void FleetHealthView::showNotice(const QString &text, const QStringList &keys) {
     for (theLwConnection *record : std::as_const(m_window.connections)) {
         if (keys.contains(LockFleet::keyOf(record)))
-            record->item->setBackground(0, highlightColour);
+            m_window.rows.rowOf(record)->setBackground(0, highlightColour);
     }
     m_window.ui->statusbar->showMessage(
         QString(text).replace(QLatin1Char('\n'), QStringLiteral("; ")), noticeShownMs);
@@ -126,7 +128,7 @@ bool FleetHealthView::shows(const theLwConnection *record) const {
 }
 
 void FleetHealthView::applyFilter(theLwConnection *record) const {
-    record->item->setHidden(!shows(record));
+    m_window.rows.rowOf(record)->setHidden(!shows(record));
 }
 
 void FleetHealthView::applyFilter() const {

@@ -8,6 +8,8 @@
 #include <QIcon>
 #include <QTreeWidget>
 
+#include <memory>
+
 namespace {
 
 // One brush per colour, shared by every row that uses it (a brush made per row allocates its
@@ -22,7 +24,7 @@ lwTreeWidgetItem *userRow(LockwardenConnection *connection, lwTreeWidgetItem *lo
     auto *item = new lwTreeWidgetItem;
     item->kind = lwTreeWidgetItem::KindLockUser;
     item->connection = connection;
-    item->setMember(user.member);
+    item->setLockUser(&user.member);
     item->lockItem = lockRow;
     item->showAsLockUser(user.inControllerList, user.remoteRelease);
     return item;
@@ -42,7 +44,11 @@ void LockTreeBuilder::apply(lwTreeWidgetItem *row, LockwardenConnection *connect
     if (repaint)
         tree->setUpdatesEnabled(false);
 
+    // The old lock user rows point into the poll result the row holds: they go first.
     clearChildren(row);
+    // A copy that shares the caller's lists; the lock user rows point into it.
+    const auto held = std::make_shared<const LockRowSnapshot>(snap);
+    row->holdUsers(snap.online ? held : nullptr);
     QList<QTreeWidgetItem *> children;
     lwTreeWidgetItem *group = nullptr;
     QList<QTreeWidgetItem *> users;
@@ -75,8 +81,8 @@ void LockTreeBuilder::apply(lwTreeWidgetItem *row, LockwardenConnection *connect
             group->lockItem = row;
             group->setText(0, QCoreApplication::translate("LockTreeBuilder", "Benutzer"));
             // The snapshot comes sorted (by the worker): the rows are only created here.
-            users.reserve(snap.users.size());
-            for (const LockRowSnapshot::UserRow &u : snap.users)
+            users.reserve(held->users.size());
+            for (const LockRowSnapshot::UserRow &u : held->users)
                 users.append(userRow(connection, row, u));
             children.append(group);
         }

@@ -1,5 +1,6 @@
 #include "LoginCommands.h"
 
+#include "LockRows.h"
 #include "OperationPresenter.h"
 #include "chPasswdForm.h"
 #include "locks/LockFleet.h"
@@ -34,7 +35,8 @@ void LoginCommands::newLoginData(LockFleet &fleet) {
     LoginChange::apply(fleet, data.userNumber, data.password);
 }
 
-void LoginCommands::loginAs(LockFleet &fleet, OperationRunner &runner, theLwConnection *selected) {
+void LoginCommands::loginAs(LockFleet &fleet, OperationRunner &runner, LockRows &rows,
+                            theLwConnection *selected) {
     if (!selected)
         return;
     loginForm form;
@@ -49,7 +51,7 @@ void LoginCommands::loginAs(LockFleet &fleet, OperationRunner &runner, theLwConn
     OperationPresenter::Style style;
     style.greyRows = false;
     auto *operation = new ReconnectOperation(selected, data.userNumber, data.password);
-    new OperationPresenter(operation, style);
+    new OperationPresenter(operation, rows, style);
     runner.start(operation);
 }
 
@@ -78,7 +80,7 @@ QString LoginCommands::passwordError(const QString &current, const QString &oldP
     return QString();
 }
 
-void LoginCommands::changePassword(LockFleet &fleet, OperationRunner &runner) {
+void LoginCommands::changePassword(LockFleet &fleet, OperationRunner &runner, LockRows &rows) {
     chPasswdForm form(fleet.login().userNumber);
     int online = 0;
     int offline = 0;
@@ -117,6 +119,6 @@ void LoginCommands::changePassword(LockFleet &fleet, OperationRunner &runner) {
     style.greyRows = false;
     auto *operation = new PasswordChangeOperation(reachable, fleet.login().userNumber,
                                                   input.newPassword, nullptr);
-    new OperationPresenter(operation, style);
+    new OperationPresenter(operation, rows, style);
     runner.start(operation);
 }

@@ -3,6 +3,7 @@
 #include <QString>
 
 class LockFleet;
+class LockRows;
 class OperationRunner;
 struct theLwConnection;
 
@@ -13,9 +14,10 @@ public:
     // Asks for new login data; lock systems that exist keep theirs.
     static void newLoginData(LockFleet &fleet);
     // Logs the lock system `selected` in again with other credentials.
-    static void loginAs(LockFleet &fleet, OperationRunner &runner, theLwConnection *selected);
+    static void loginAs(LockFleet &fleet, OperationRunner &runner, LockRows &rows,
+                        theLwConnection *selected);
     // Changes the administrator's password on every online lock system.
-    static void changePassword(LockFleet &fleet, OperationRunner &runner);
+    static void changePassword(LockFleet &fleet, OperationRunner &runner, LockRows &rows);
 
     // The question asked when `offline` (> 0) lock systems cannot be reached.
     static QString offlineQuestion(int offline);

@@ -1,8 +1,8 @@
 #include "MemberDistribution.h"
 
+#include "LockRows.h"
 #include "MessageBoxQuestions.h"
 #include "OperationPresenter.h"
-#include "RemoteRelease.h"
 #include "api/LwLockStatus.h"
 #include "locks/LockFleet.h"
 #include "locks/LockwardenConnection.h"
@@ -19,49 +19,51 @@
 #include <QMenu>
 
 LockMember MemberDistribution::staffMember(const lwTreeWidgetItem &row) {
-    // The row's fields; the lock user number is the lock's to give.
-    LockMember copy = RemoteRelease::memberOf(row);
+    // The staff directory's record; the lock user number is the lock's to give.
+    LockMember copy = row.member();
     copy.lockUser = 0;
     return copy;
 }
 
-void MemberDistribution::drop(LockFleet &fleet, OperationRunner &runner, lwTreeWidgetItem *source,
-                              lwTreeWidgetItem *dest) {
+void MemberDistribution::drop(LockFleet &fleet, OperationRunner &runner, LockRows &rows,
+                              lwTreeWidgetItem *source, lwTreeWidgetItem *dest) {
     if (!source || !dest || source->kind != lwTreeWidgetItem::KindStaffMember ||
         !dest->connection || !dest->lockItem) {
         return;
     }
-    copyToLock(fleet, runner, staffMember(*source), dest->connection);
+    copyToLock(fleet, runner, rows, staffMember(*source), dest->connection);
 }
 
 namespace {
 
 // The distribution of `staff` onto `targets` (with `askFirst`, after the question for all),
 // shown in the window; the caller starts it.
-DistributionOperation *distribute(const QList<theLwConnection *> &targets, const LockMember &staff,
-                                  bool askFirst) {
+DistributionOperation *distribute(LockRows &rows, const QList<theLwConnection *> &targets,
+                                  const LockMember &staff, bool askFirst) {
     auto *operation =
         new DistributionOperation(targets, staff, Configurations::instance().readStdRights(),
                                   askFirst, &MessageBoxQuestions::instance());
-    new OperationPresenter(operation, OperationPresenter::Style{});
+    new OperationPresenter(operation, rows, OperationPresenter::Style{});
     return operation;
 }
 
 } // namespace
 
-void MemberDistribution::copyToLock(LockFleet &fleet, OperationRunner &runner,
+void MemberDistribution::copyToLock(LockFleet &fleet, OperationRunner &runner, LockRows &rows,
                                     const LockMember &staff, LockwardenConnection *connection) {
     theLwConnection *record = fleet.find(connection);
     if (!record || Wait::quitting())
         return;
-    runner.start(distribute({record}, staff, false));
+    runner.start(distribute(rows, {record}, staff, false));
 }
 
 QList<MemberDistribution::MenuEntry>
-MemberDistribution::menuEntries(LockFleet &fleet, const lwTreeWidgetItem *staffRow) {
+MemberDistribution::menuEntries(LockFleet &fleet, const LockRows &rows,
+                                const lwTreeWidgetItem *staffRow) {
     QList<MenuEntry> entries;
-    entries.append({QStringLiteral("%1, %2").arg(staffRow->lastName, staffRow->firstName), false,
-                    false, nullptr});
+    entries.append(
+        {QStringLiteral("%1, %2").arg(staffRow->member().lastName, staffRow->member().firstName),
+         false, false, nullptr});
     entries.append(
         {QCoreApplication::translate("MemberDistribution", "an alle Schlösser verteilen"),
          !fleet.distributing(), true, nullptr});
@@ -70,13 +72,13 @@ MemberDistribution::menuEntries(LockFleet &fleet, const lwTreeWidgetItem *staffR
         if (!status->ready()) {
             continue;
         }
-        entries.append({QStringLiteral("--> %1").arg(status->serverName()),
-                        !(record->item && record->item->isDisabled()), false, record});
+        entries.append({QStringLiteral("--> %1").arg(status->serverName()), !rows.isGreyed(record),
+                        false, record});
     }
     return entries;
 }
 
-void MemberDistribution::choose(LockFleet &fleet, OperationRunner &runner,
+void MemberDistribution::choose(LockFleet &fleet, OperationRunner &runner, LockRows &rows,
                                 lwTreeWidgetItem *staffRow, const QList<MenuEntry> &entries,
                                 int index) {
     if (index < 0 || index >= entries.size() || !entries.at(index).enabled) {
@@ -87,7 +89,7 @@ void MemberDistribution::choose(LockFleet &fleet, OperationRunner &runner,
     // lock works.
     const LockMember staff = staffMember(*staffRow);
     if (chosen.target) {
-        copyToLock(fleet, runner, staff, chosen.target->connection);
+        copyToLock(fleet, runner, rows, staff, chosen.target->connection);
         return;
     }
     if (!chosen.all || Wait::quitting()) {
@@ -96,21 +98,20 @@ void MemberDistribution::choose(LockFleet &fleet, OperationRunner &runner,
     // The systems of the menu still in the list, and not busy right now (greyed).
     QList<theLwConnection *> targets;
     for (const MenuEntry &entry : entries) {
-        if (entry.target && fleet.contains(entry.target) &&
-            !(entry.target->item && entry.target->item->isDisabled()))
+        if (entry.target && fleet.contains(entry.target) && !rows.isGreyed(entry.target))
             targets.append(entry.target);
     }
     fleet.distributing() = true;
-    DistributionOperation *operation = distribute(targets, staff, true);
+    DistributionOperation *operation = distribute(rows, targets, staff, true);
     QObject::connect(operation, &LockOperation::finished, &fleet,
                      [&fleet] { fleet.distributing() = false; });
     runner.start(operation);
 }
 
-void MemberDistribution::showMenu(LockFleet &fleet, OperationRunner &runner, QWidget *parent,
-                                  lwTreeWidgetItem *staffRow, const QPoint &globalPos,
-                                  QAction *extra) {
-    const QList<MenuEntry> entries = menuEntries(fleet, staffRow);
+void MemberDistribution::showMenu(LockFleet &fleet, OperationRunner &runner, LockRows &rows,
+                                  QWidget *parent, lwTreeWidgetItem *staffRow,
+                                  const QPoint &globalPos, QAction *extra) {
+    const QList<MenuEntry> entries = menuEntries(fleet, rows, staffRow);
     QList<QAction *> actions;
     for (const MenuEntry &entry : entries) {
         auto *action = entry.target
@@ -125,5 +126,5 @@ void MemberDistribution::showMenu(LockFleet &fleet, OperationRunner &runner, QWi
     QAction *picked = QMenu::exec(actions, globalPos);
     const int index = int(actions.indexOf(picked));
     qDeleteAll(actions);
-    choose(fleet, runner, staffRow, entries, index);
+    choose(fleet, runner, rows, staffRow, entries, index);
 }

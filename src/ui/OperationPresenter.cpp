@@ -1,5 +1,6 @@
 #include "OperationPresenter.h"
 
+#include "LockRows.h"
 #include "MessageBoxQuestions.h"
 #include "api/LwLockStatus.h"
 #include "locks/LockwardenConnection.h"
@@ -24,8 +25,8 @@ bool showingMessage = false;
 
 } // namespace
 
-OperationPresenter::OperationPresenter(LockOperation *operation, const Style &style)
-    : m_style(style) {
+OperationPresenter::OperationPresenter(LockOperation *operation, LockRows &rows, const Style &style)
+    : m_rows(rows), m_style(style) {
     connect(operation, &LockOperation::systemStarted, this, &OperationPresenter::systemStarted);
     connect(operation, &LockOperation::systemFinished, this, &OperationPresenter::systemFinished);
     connect(operation, &LockOperation::finished, this, &OperationPresenter::finished);
@@ -52,7 +53,7 @@ void OperationPresenter::tell(const OperationMessage &message) {
 }
 
 void OperationPresenter::systemStarted(theLwConnection *record) {
-    lwTreeWidgetItem *row = record->item;
+    lwTreeWidgetItem *row = m_rows.rowOf(record);
     if (m_style.greyRows && row) {
         m_rowTexts.insert(record, row->text(0));
         row->setDisabled(true);
@@ -73,7 +74,7 @@ void OperationPresenter::systemStarted(theLwConnection *record) {
 void OperationPresenter::systemFinished(const OperationResult &result) {
     m_working.reset();
     theLwConnection *record = result.system;
-    lwTreeWidgetItem *row = record ? record->item : nullptr;
+    lwTreeWidgetItem *row = m_rows.rowOf(record);
     if (row && m_rowTexts.contains(record)) {
         const QString text = m_rowTexts.take(record);
         const bool sent =

@@ -11,6 +11,7 @@
 #include <memory>
 
 class LockOperation;
+class LockRows;
 class lwMessageBox;
 struct theLwConnection;
 
@@ -34,7 +35,9 @@ public:
         QString boxHeader;
     };
 
-    OperationPresenter(LockOperation *operation, const Style &style);
+    // `rows`: where the presenter finds the rows of the systems (it must outlive the
+    // operation).
+    OperationPresenter(LockOperation *operation, LockRows &rows, const Style &style);
     ~OperationPresenter() override;
 
     // Runs on the GUI thread once the operation ended, after its last message was queued.
@@ -49,6 +52,7 @@ private:
     void systemFinished(const OperationResult &result);
     void finished();
 
+    LockRows &m_rows;
     Style m_style;
     QHash<const theLwConnection *, QString> m_rowTexts;
     std::unique_ptr<lwMessageBox> m_working;

@@ -178,7 +178,7 @@ void PersonSearchView::systemRebuilt(theLwConnection *record, const LockRowSnaps
     m_index.removeSection(key);
     // Hidden until its section is indexed, then shown as far as the search matches.
     if (isSearching())
-        record->item->setHidden(true);
+        m_window.rows.rowOf(record)->setHidden(true);
     index(key, [snap] { return PersonIndex::build(snap); });
 }
 
@@ -217,9 +217,11 @@ void PersonSearchView::staffRebuilt() {
     collectStaff(root, m_staffRows);
     QList<PersonIndex::Person> people;
     people.reserve(m_staffRows.size());
-    for (const lwTreeWidgetItem *row : std::as_const(m_staffRows))
-        people.append({row->lastName, row->firstName, row->title, row->persNumber, row->lockUser,
-                       row->memberId});
+    for (const lwTreeWidgetItem *row : std::as_const(m_staffRows)) {
+        const LockMember &member = row->member();
+        people.append({member.lastName, member.firstName, member.title, member.persNumber,
+                       member.lockUser, member.id});
+    }
     if (isSearching())
         root->setHidden(true);
     index(staffKey, [people] { return PersonIndex::build(people); });
@@ -274,7 +276,7 @@ QBitArray PersonSearchView::matchOf(quintptr key, const PersonIndex::Section &se
 
 int PersonSearchView::applyTo(theLwConnection *record) {
     const quintptr key = keyOf(record);
-    lwTreeWidgetItem *row = record->item;
+    lwTreeWidgetItem *row = m_window.rows.rowOf(record);
     const bool searching = isSearching();
     m_systemHits.remove(key);
 
@@ -343,7 +345,7 @@ void PersonSearchView::showUsers(quintptr key, QTreeWidgetItem *group,
     }
     QBitArray shown(int(rows.size()), false);
     for (int i = 0; i < rows.size(); ++i) {
-        const int memberId = static_cast<const lwTreeWidgetItem *>(rows.at(i))->memberId;
+        const int memberId = static_cast<const lwTreeWidgetItem *>(rows.at(i))->member().id;
         int entry = -1;
         if (aligned && section->memberIds.at(i) == memberId)
             entry = i;
@@ -416,15 +418,15 @@ QAction *PersonSearchView::accessAction(const lwTreeWidgetItem *personRow, QObje
     auto *action = new QAction(tr("Zugriffe anzeigen..."), parent);
     action->setObjectName(QStringLiteral("actionZugriffeAnzeigen"));
     // The person is copied now: the row may be rebuilt while the menu is open.
-    const AccessOverview::Person person{personRow->lastName, personRow->firstName,
-                                        personRow->persNumber};
+    const LockMember &member = personRow->member();
+    const AccessOverview::Person person{member.lastName, member.firstName, member.persNumber};
     connect(action, &QAction::triggered, this, [this, person] { showAccess(person); });
     return action;
 }
 
 AccessOverviewWindow *PersonSearchView::showAccess(const lwTreeWidgetItem *personRow) {
-    return showAccess(
-        AccessOverview::Person{personRow->lastName, personRow->firstName, personRow->persNumber});
+    const LockMember &member = personRow->member();
+    return showAccess(AccessOverview::Person{member.lastName, member.firstName, member.persNumber});
 }
 
 AccessOverviewWindow *PersonSearchView::showAccess(const AccessOverview::Person &person) {

@@ -1,5 +1,6 @@
 #include "RemoteRelease.h"
 
+#include "LockRows.h"
 #include "MessageBoxQuestions.h"
 #include "OperationPresenter.h"
 #include "locks/LockFleet.h"
@@ -9,6 +10,9 @@
 #include "ops/OperationTexts.h"
 #include "ops/ReleaseOperation.h"
 #include "ui/lwTreeWidgetItem.h"
+
+#include <QCoreApplication>
+#include <QTimer>
 
 namespace {
 
@@ -26,51 +30,74 @@ QString RemoteRelease::failureText(int code) {
     return ReleaseOperation::failureText(code);
 }
 
-LockMember RemoteRelease::memberOf(const lwTreeWidgetItem &row) {
-    LockMember member;
-    member.lastName = row.lastName;
-    member.firstName = row.firstName;
-    member.title = row.title;
-    member.id = row.id;
-    member.lockUser = row.lockUser;
-    member.oneOpen = row.oneOpen;
-    member.active = row.active;
-    member.persNumber = row.persNumber;
+std::optional<LockMember> RemoteRelease::lockUserOf(const LockwardenConnection &connection,
+                                                    const lwTreeWidgetItem &row) {
+    const LockMember &shown = row.member();
+    LockMember member = connection.memberById(shown.id);
+    // Database id 0 is a lock user's too; a table without it answers with an empty record.
+    const bool found =
+        member.id == shown.id && (shown.id != 0 || (member.persNumber == shown.persNumber &&
+                                                    member.lockUser == shown.lockUser));
+    if (!found)
+        return std::nullopt;
     return member;
 }
 
-void RemoteRelease::releaseSelected(LockFleet &fleet, OperationRunner &runner,
+void RemoteRelease::tellGone(const lwTreeWidgetItem &row) {
+    // Shown from the event loop, as an operation's result is: the command returns at once.
+    QTimer::singleShot(0, qApp,
+                       [message = OperationTexts::gone(OperationTexts::personHeader(
+                            row.member().lastName, row.member().firstName))] {
+                           OperationPresenter::tell(message);
+                       });
+}
+
+void RemoteRelease::releaseSelected(LockFleet &fleet, OperationRunner &runner, LockRows &rows,
                                     const lwTreeWidgetItem *selected) {
     const lwTreeWidgetItem *row = selectedLockUser(selected);
     theLwConnection *record = row ? fleet.find(row->lockItem->connection) : nullptr;
     if (!record)
         return;
-    // Copies: a poll may rebuild the rows while the question is open or the request runs.
-    const LockMember member = memberOf(*row);
-    auto *operation = new ReleaseOperation(record, member, &MessageBoxQuestions::instance());
+    // A copy of the table's record: a poll may read the table anew while the question is open
+    // or the request runs.
+    const std::optional<LockMember> member = lockUserOf(*record->connection, *row);
+    if (!member) {
+        tellGone(*row);
+        return;
+    }
+    auto *operation = new ReleaseOperation(record, *member, &MessageBoxQuestions::instance());
     OperationPresenter::Style style;
     style.workingBox = true;
-    style.boxHeader = OperationTexts::personHeader(member.lastName, member.firstName);
-    new OperationPresenter(operation, style);
+    style.boxHeader = OperationTexts::personHeader(member->lastName, member->firstName);
+    new OperationPresenter(operation, rows, style);
     runner.start(operation);
 }
 
-void RemoteRelease::releaseEverywhere(LockFleet &fleet, OperationRunner &runner,
+void RemoteRelease::releaseEverywhere(LockFleet &fleet, OperationRunner &runner, LockRows &rows,
                                       const lwTreeWidgetItem *selected) {
     const lwTreeWidgetItem *row = selectedLockUser(selected);
-    if (!row)
+    const theLwConnection *selectedSystem = row ? fleet.find(row->lockItem->connection) : nullptr;
+    if (!selectedSystem)
         return;
+    // The person as the selected system's table has it; each system finds it by its
+    // personnel number in its own table.
+    const std::optional<LockMember> member = lockUserOf(*selectedSystem->connection, *row);
+    if (!member) {
+        tellGone(*row);
+        return;
+    }
     // Systems whose rows are greyed are busy right now and left out.
     QList<theLwConnection *> systems;
     for (theLwConnection *record : std::as_const(fleet.systems())) {
-        if (!record->item || !record->item->isDisabled() || !record->connection->status()->ready())
+        if (!rows.isGreyed(record) || !record->connection->status()->ready())
             systems.append(record);
     }
-    auto *operation = new ReleaseOperation(
-        systems, row->persNumber, OperationTexts::personHeader(row->lastName, row->firstName),
-        &MessageBoxQuestions::instance());
+    auto *operation =
+        new ReleaseOperation(systems, member->persNumber,
+                             OperationTexts::personHeader(member->lastName, member->firstName),
+                             &MessageBoxQuestions::instance());
     OperationPresenter::Style style;
     style.workingBox = true;
-    new OperationPresenter(operation, style);
+    new OperationPresenter(operation, rows, style);
     runner.start(operation);
 }

@@ -4,7 +4,11 @@
 
 #include <QString>
 
+#include <optional>
+
 class LockFleet;
+class LockRows;
+class LockwardenConnection;
 class OperationRunner;
 class lwTreeWidgetItem;
 
@@ -15,13 +19,18 @@ public:
     static constexpr int Released = 0;
     static constexpr int LockInUse = 130;
 
-    static void releaseSelected(LockFleet &fleet, OperationRunner &runner,
+    static void releaseSelected(LockFleet &fleet, OperationRunner &runner, LockRows &rows,
                                 const lwTreeWidgetItem *selected);
-    static void releaseEverywhere(LockFleet &fleet, OperationRunner &runner,
+    static void releaseEverywhere(LockFleet &fleet, OperationRunner &runner, LockRows &rows,
                                   const lwTreeWidgetItem *selected);
 
     // The message reporting a failed release with `code`.
     static QString failureText(int code);
-    // The member record a lock user row carries.
-    static LockMember memberOf(const lwTreeWidgetItem &row);
+    // The lock user that `row` (a lock user row) shows, as the table of its lock system
+    // `connection` holds it now; nothing when the table no longer has it.
+    static std::optional<LockMember> lockUserOf(const LockwardenConnection &connection,
+                                                const lwTreeWidgetItem &row);
+    // Tells (once the event loop turns) that the lock user `row` shows is no longer on its lock
+    // system.
+    static void tellGone(const lwTreeWidgetItem &row);
 };

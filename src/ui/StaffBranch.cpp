@@ -124,7 +124,7 @@ lwTreeWidgetItem *StaffBranch::makeItem(const StaffTreeNode &node) {
         item->setFont(0, font);
     } else {
         item->kind = lwTreeWidgetItem::KindStaffMember;
-        item->setMember(node.member);
+        item->setStaffMember(node.member.toLockMember());
     }
     return item;
 }

@@ -1,5 +1,6 @@
 #include "StdRightsCommands.h"
 
+#include "LockRows.h"
 #include "OperationPresenter.h"
 #include "api/LwLockStatus.h"
 #include "lockRightsForm.h"
@@ -20,21 +21,23 @@ void StdRightsCommands::editTemplate(QWidget *parent) {
     form.exec();
 }
 
-void StdRightsCommands::unifySelected(OperationRunner &runner, theLwConnection *selected) {
+void StdRightsCommands::unifySelected(OperationRunner &runner, LockRows &rows,
+                                      theLwConnection *selected) {
     if (!selected)
         return;
     auto *operation = new UnifyOperation(selected);
     OperationPresenter::Style style;
     style.markText = true;
-    new OperationPresenter(operation, style);
+    new OperationPresenter(operation, rows, style);
     runner.start(operation);
 }
 
-void StdRightsCommands::unifyAll(LockFleet &fleet, OperationRunner &runner, QWidget *trigger) {
+void StdRightsCommands::unifyAll(LockFleet &fleet, OperationRunner &runner, LockRows &rows,
+                                 QWidget *trigger) {
     // Systems whose rows are greyed are busy right now and left out.
     QList<theLwConnection *> systems;
     for (theLwConnection *record : std::as_const(fleet.systems())) {
-        if (record->item && !record->item->isDisabled() && record->connection->status()->ready())
+        if (!rows.isGreyed(record) && record->connection->status()->ready())
             systems.append(record);
     }
     if (systems.isEmpty())
@@ -43,7 +46,7 @@ void StdRightsCommands::unifyAll(LockFleet &fleet, OperationRunner &runner, QWid
     auto *operation = new UnifyOperation(systems);
     OperationPresenter::Style style;
     style.markText = true;
-    auto *presenter = new OperationPresenter(operation, style);
+    auto *presenter = new OperationPresenter(operation, rows, style);
     presenter->onFinished = [button = QPointer<QWidget>(trigger)] {
         if (button)
             button->setEnabled(true);
@@ -51,13 +54,14 @@ void StdRightsCommands::unifyAll(LockFleet &fleet, OperationRunner &runner, QWid
     runner.start(operation);
 }
 
-void StdRightsCommands::reloadSelected(OperationRunner &runner, theLwConnection *selected) {
+void StdRightsCommands::reloadSelected(OperationRunner &runner, LockRows &rows,
+                                       theLwConnection *selected) {
     if (!selected)
         return;
     // The system logs in again as it last did: with the password its box holds (a password
     // change follows it once the box confirms it) and with other credentials given to it alone
     // ("Anmelden als...").
     auto *operation = new ReconnectOperation(selected);
-    new OperationPresenter(operation, OperationPresenter::Style{});
+    new OperationPresenter(operation, rows, OperationPresenter::Style{});
     runner.start(operation);
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 class LockFleet;
+class LockRows;
 class OperationRunner;
 class QWidget;
 struct theLwConnection;
@@ -12,11 +13,12 @@ public:
     // Opens the template dialog.
     static void editTemplate(QWidget *parent);
     // Controller command 2 on the lock system `selected`, then its members are read anew.
-    static void unifySelected(OperationRunner &runner, theLwConnection *selected);
+    static void unifySelected(OperationRunner &runner, LockRows &rows, theLwConnection *selected);
     // Controller command 2 on every online lock system whose row is not greyed, all at once;
     // the answers are awaited together (at most 300 s). Its tool button `trigger` is disabled
     // meanwhile.
-    static void unifyAll(LockFleet &fleet, OperationRunner &runner, QWidget *trigger);
+    static void unifyAll(LockFleet &fleet, OperationRunner &runner, LockRows &rows,
+                         QWidget *trigger);
     // Logs the lock system `selected` in again and reads it anew.
-    static void reloadSelected(OperationRunner &runner, theLwConnection *selected);
+    static void reloadSelected(OperationRunner &runner, LockRows &rows, theLwConnection *selected);
 };

@@ -86,7 +86,7 @@ struct PaneRow {
         } else if (parent && parent->parent() == lockRow &&
                    selected->kind == lwTreeWidgetItem::KindLockUser) {
             row.kind = LockUser;
-            row.memberId = selected->memberId;
+            row.memberId = selected->member().id;
         }
         return row;
     }
@@ -104,7 +104,7 @@ struct PaneRow {
             QTreeWidgetItem *group = lockRow->childCount() > 1 ? lockRow->child(1) : nullptr;
             for (int i = 0; group && i < group->childCount(); ++i) {
                 auto *user = static_cast<lwTreeWidgetItem *>(group->child(i));
-                if (user->kind == lwTreeWidgetItem::KindLockUser && user->memberId == memberId)
+                if (user->kind == lwTreeWidgetItem::KindLockUser && user->member().id == memberId)
                     return user;
             }
             return nullptr;
@@ -206,7 +206,7 @@ lwStudioMainForm::~lwStudioMainForm() {
     // any more.
     delete operations;
     fleet->shutdown(workerShutdownMs);
-    m_removedRows.clear();
+    rows.clearRetired();
     delete ui;
 }
 
@@ -214,17 +214,15 @@ void lwStudioMainForm::connectFleet() {
     connect(fleet, &LockFleet::systemAdded, this, &lwStudioMainForm::createLockItem);
     connect(fleet, &LockFleet::pollStarted, this, [this](theLwConnection *record) {
         m_treePaint->hold();
-        record->item->setDisabled(true);
+        if (lwTreeWidgetItem *row = rows.rowOf(record))
+            row->setDisabled(true);
         m_treePaint->release();
     });
     connect(fleet, &LockFleet::systemRead, this, &lwStudioMainForm::showSystem);
     connect(fleet, &LockFleet::systemChecked, this, &lwStudioMainForm::systemStillThere);
     // A removed system's rows go with its record: no command holds either any more.
-    connect(fleet, &LockFleet::systemFreed, this, [this](theLwConnection *record) {
-        std::erase_if(m_removedRows, [record](const std::unique_ptr<lwTreeWidgetItem> &row) {
-            return row.get() == record->item;
-        });
-    });
+    connect(fleet, &LockFleet::systemFreed, this,
+            [this](theLwConnection *record) { rows.free(record); });
 }
 
 void lwStudioMainForm::connectCommands() {
@@ -287,7 +285,7 @@ theLwConnection *lwStudioMainForm::addLockwarden(const QString &hostSpec) {
 void lwStudioMainForm::createLockItem(theLwConnection *record) {
     auto *item = new lwTreeWidgetItem;
     rootItem->addChild(item);
-    record->item = item;
+    rows.add(record, item);
     item->setText(0, record->connection->status()->host());
     // One icon for every new row: an icon made per row decodes its own copy of the image.
     static const QIcon *const unknown = new QIcon(QStringLiteral(":/question.png"));
@@ -309,10 +307,8 @@ void lwStudioMainForm::storeHostList() {
 void lwStudioMainForm::removeAllLockwardens() {
     const QList<theLwConnection *> removed = connections;
     fleet->removeAll();
-    for (theLwConnection *record : removed) {
-        rootItem->removeChild(record->item);
-        m_removedRows.emplace_back(record->item);
-    }
+    for (const theLwConnection *record : removed)
+        rows.retire(record);
     selectedConnection = nullptr;
     selectedItem = nullptr;
     showLockSettings(nullptr);
@@ -323,8 +319,7 @@ void lwStudioMainForm::removeLockSystem(theLwConnection *record) {
     listChanged = true;
     if (fleet->contains(record)) {
         fleet->remove(record);
-        rootItem->removeChild(record->item);
-        m_removedRows.emplace_back(record->item);
+        rows.retire(record);
     }
     storeHostList();
 }
@@ -366,18 +361,18 @@ void lwStudioMainForm::updateLockwarden(theLwConnection *record) {
 }
 
 void lwStudioMainForm::showSystem(theLwConnection *record, const LockRowSnapshot &snap) {
-    const PaneRow shown =
-        selectedConnection == record ? PaneRow::of(selectedItem, record->item) : PaneRow();
+    lwTreeWidgetItem *row = rows.rowOf(record);
+    const PaneRow shown = selectedConnection == record ? PaneRow::of(selectedItem, row) : PaneRow();
     m_treePaint->hold();
     // The old rows go before the greyed row is enabled, and the new ones join it enabled:
     // enabling a row touches each row below it, and the view looks each one up.
-    LockTreeBuilder::clearChildren(record->item);
-    record->item->setDisabled(false);
-    LockTreeBuilder::apply(record->item, record->connection, snap);
+    LockTreeBuilder::clearChildren(row);
+    row->setDisabled(false);
+    LockTreeBuilder::apply(row, record->connection, snap);
     healthView->systemShown(record);
     searchView->systemRebuilt(record, snap);
     if (shown.kind != PaneRow::None)
-        showRebuiltRow(shown.findIn(record->item));
+        showRebuiltRow(shown.findIn(row));
     m_treePaint->release();
 }
 
@@ -387,7 +382,7 @@ void lwStudioMainForm::systemStillThere(theLwConnection *record) {
     // A command that ended while the check ran left the row greyed for the worker to enable
     // (unless it asked for a rebuild, which enables it then).
     if (!record->connection->status()->changed.load())
-        record->item->setDisabled(false);
+        rows.rowOf(record)->setDisabled(false);
     m_treePaint->release();
 }
 
@@ -424,7 +419,7 @@ void lwStudioMainForm::treeItemSelectionChanged() {
     QTreeWidgetItem *grandParent = parent ? parent->parent() : nullptr;
     theLwConnection *found = nullptr;
     for (theLwConnection *record : std::as_const(connections)) {
-        QTreeWidgetItem *row = record->item;
+        const QTreeWidgetItem *row = rows.rowOf(record);
         if (row == selectedItem || (parent && row == parent) ||
             (grandParent && row == grandParent)) {
             found = record;
@@ -438,7 +433,7 @@ void lwStudioMainForm::treeItemSelectionChanged() {
     selectedConnection = found;
     healthView->systemSelected(found);
     showLockSettings(found->connection->status()->ready() ? found : nullptr);
-    if (found->item != grandParent) {
+    if (rows.rowOf(found) != grandParent) {
         ui->toolBox->setCurrentIndex(0);
         return;
     }
@@ -451,7 +446,7 @@ void lwStudioMainForm::treeItemSelectionChanged() {
     view->appendHtml(MemberPage::waitingFragment());
     view->setEnabled(false);
     ui->toolBox->setCurrentIndex(1);
-    const LockMember member = found->connection->memberById(selectedItem->memberId);
+    const LockMember member = found->connection->memberById(selectedItem->member().id);
     view->clear();
     const QString serverName = found->connection->status()->serverName();
     for (const QString &fragment : MemberPage::fragments(member, serverName))
@@ -463,7 +458,7 @@ void lwStudioMainForm::treeItemSelectionChanged() {
 void lwStudioMainForm::treeContext(const QPoint &pos) {
     const QPoint globalPos = ui->mainTree->viewport()->mapToGlobal(pos);
     if (selectedItem && selectedItem->kind == lwTreeWidgetItem::KindStaffMember) {
-        MemberDistribution::showMenu(*fleet, *operations, this, selectedItem, globalPos,
+        MemberDistribution::showMenu(*fleet, *operations, rows, this, selectedItem, globalPos,
                                      searchView->accessAction(selectedItem, this));
         return;
     }
@@ -493,7 +488,7 @@ void lwStudioMainForm::showLockSystemMenu(const QPoint &globalPos) {
     const bool needsRelease = selectedItem->kind == lwTreeWidgetItem::KindLockUser &&
                               selectedItem->lockItem && selectedItem->lockItem->connection &&
                               selectedItem->lockItem->connection->memberInLockList(
-                                  selectedItem->memberId, LW_RIGHT_REMOTE_RELEASE, 0);
+                                  selectedItem->member().id, LW_RIGHT_REMOTE_RELEASE, 0);
     const bool untrusted =
         selectedConnection->connection->status()->state() == LW_STATE_CERT_UNTRUSTED;
 
@@ -617,12 +612,12 @@ void lwStudioMainForm::contextDeleteLw() {
     const QList<QTreeWidgetItem *> items = ui->mainTree->selectedItems();
     auto *first = items.isEmpty() ? nullptr : static_cast<lwTreeWidgetItem *>(items.first());
     if (first && first->kind == lwTreeWidgetItem::KindLockUser) {
-        MemberDeletion::deactivateLockUser(*fleet, *operations, first);
+        MemberDeletion::deactivateLockUser(*fleet, *operations, rows, first);
         return;
     }
     // A lock system, its status row or its "Benutzer" row: the system leaves the console.
     theLwConnection *record = selectedConnection;
-    const int kind = record->item->kind;
+    const int kind = rows.rowOf(record)->kind;
     if (kind == lwTreeWidgetItem::KindLockOnline || kind == lwTreeWidgetItem::KindLockNew) {
         // Nothing stays selected: taking the selected row out of the tree would otherwise
         // move the selection to a neighbouring lock system.
@@ -763,7 +758,7 @@ void lwStudioMainForm::loadHosts() {
 }
 
 void lwStudioMainForm::ovMemberIsDropped(lwTreeWidgetItem *member, lwTreeWidgetItem *lock) {
-    MemberDistribution::drop(*fleet, *operations, member, lock);
+    MemberDistribution::drop(*fleet, *operations, rows, member, lock);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -774,19 +769,19 @@ void lwStudioMainForm::newLgInData() {
 }
 
 void lwStudioMainForm::contextAnotherPassword() {
-    LoginCommands::loginAs(*fleet, *operations, selectedConnection);
+    LoginCommands::loginAs(*fleet, *operations, rows, selectedConnection);
 }
 
 void lwStudioMainForm::chgPasswd() {
-    LoginCommands::changePassword(*fleet, *operations);
+    LoginCommands::changePassword(*fleet, *operations, rows);
 }
 
 void lwStudioMainForm::contextDoKF() {
-    RemoteRelease::releaseSelected(*fleet, *operations, selectedItem);
+    RemoteRelease::releaseSelected(*fleet, *operations, rows, selectedItem);
 }
 
 void lwStudioMainForm::contextDoKFAll() {
-    RemoteRelease::releaseEverywhere(*fleet, *operations, selectedItem);
+    RemoteRelease::releaseEverywhere(*fleet, *operations, rows, selectedItem);
 }
 
 void lwStudioMainForm::stdRights() {
@@ -794,15 +789,15 @@ void lwStudioMainForm::stdRights() {
 }
 
 void lwStudioMainForm::contextUnify() {
-    StdRightsCommands::unifySelected(*operations, selectedConnection);
+    StdRightsCommands::unifySelected(*operations, rows, selectedConnection);
 }
 
 void lwStudioMainForm::unifyAll() {
-    StdRightsCommands::unifyAll(*fleet, *operations, ui->toolButtonUnify);
+    StdRightsCommands::unifyAll(*fleet, *operations, rows, ui->toolButtonUnify);
 }
 
 void lwStudioMainForm::contextReload() {
-    StdRightsCommands::reloadSelected(*operations, selectedConnection);
+    StdRightsCommands::reloadSelected(*operations, rows, selectedConnection);
 }
 
 void lwStudioMainForm::contextOpenInBrowser() {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "LockRows.h"
 #include "locks/LockRowSnapshot.h"
 #include "settings/SecretString.h"
 
@@ -69,6 +70,8 @@ public:
     LockFleet *const fleet;
     // Runs the lock commands off the GUI thread.
     OperationRunner *const operations;
+    // The tree row of each lock system.
+    LockRows rows;
 
     Ui::lwStudioMainForm *ui;
     QTimer *pollTimer = nullptr;
@@ -136,9 +139,6 @@ private:
     void showLockSystemMenu(const QPoint &globalPos);
 
     bool m_startupCancelled = false;
-    // Rows of lock systems taken out of the list, freed with their records (a command that is
-    // still running may hold one until then).
-    std::vector<std::unique_ptr<lwTreeWidgetItem>> m_removedRows;
     QStandardItemModel *m_settingsModel = nullptr;
     QPointer<AuditViewer> m_auditViewer;
     PaintPacer *m_treePaint = nullptr; // the tree's painting while polls change its rows

@@ -1,5 +1,7 @@
 #include "lwTreeWidgetItem.h"
 
+#include "api/LockMember.h"
+#include "locks/LockRowSnapshot.h"
 #include "util/Utils.h"
 
 #include <QBrush>
@@ -7,6 +9,25 @@
 #include <QIcon>
 
 lwTreeWidgetItem::~lwTreeWidgetItem() = default;
+
+const LockMember &lwTreeWidgetItem::member() const {
+    static const LockMember none;
+    return m_member ? *m_member : none;
+}
+
+void lwTreeWidgetItem::setLockUser(const LockMember *member) {
+    m_ownMember.reset();
+    m_member = member;
+}
+
+void lwTreeWidgetItem::setStaffMember(const LockMember &member) {
+    m_ownMember = std::make_unique<const LockMember>(member);
+    m_member = m_ownMember.get();
+}
+
+void lwTreeWidgetItem::holdUsers(std::shared_ptr<const LockRowSnapshot> snapshot) {
+    m_users = std::move(snapshot);
+}
 
 const QBrush &lwTreeWidgetItem::darkRed() {
     static const QBrush brush(QColor(128, 0, 0, 255));
@@ -34,7 +55,7 @@ QVariant lwTreeWidgetItem::data(int column, int role) const {
     switch (role) {
     case Qt::DisplayRole:
     case Qt::EditRole:
-        return Utils::personText(lastName, firstName, persNumber);
+        return Utils::personText(member().lastName, member().firstName, member().persNumber);
     case Qt::ForegroundRole:
         return m_inControllerList ? QVariant(darkRed()) : stored;
     case Qt::DecorationRole: {

@@ -3,7 +3,11 @@
 #include <QString>
 #include <QTreeWidgetItem>
 
+#include <memory>
+
 class LockwardenConnection;
+struct LockMember;
+struct LockRowSnapshot;
 
 // A row of the main tree. `kind` says what it stands for:
 //   0 root row / status row of an offline lock system
@@ -24,8 +28,8 @@ public:
     lwTreeWidgetItem() = default;
     ~lwTreeWidgetItem() override;
 
-    // Gives a lock user row its look from its own fields instead of stored display data: the
-    // text "Last, First (number)" from the member fields, dark red when the user is in the
+    // Gives a lock user row its look from its member instead of stored display data: the
+    // text "Last, First (number)" from the member's fields, dark red when the user is in the
     // controller's list, the clock icon with a remote release. A fleet has hundreds of
     // thousands of these rows, and stored, a row's text, colour and icon take about a quarter
     // of a kilobyte. A text, colour or icon set on the row later is shown instead.
@@ -40,34 +44,25 @@ public:
     // later insertion.
     static QIcon sharedIcon(const QString &path);
 
-    // Copies a member's name and number fields into the row. Lock users and staff members share
-    // these leading fields, so both kinds of record fit.
-    template <typename Member> void setMember(const Member &m) {
-        memberId = m.id;
-        lastName = m.lastName;
-        firstName = m.firstName;
-        title = m.title;
-        id = m.id;
-        lockUser = m.lockUser;
-        oneOpen = m.oneOpen;
-        active = m.active;
-        persNumber = m.persNumber;
-    }
+    // The person a lock user or staff member row stands for; an empty record for other rows.
+    const LockMember &member() const;
+    // A lock user row shows `member`, a record of the poll result its lock system's row holds
+    // (holdUsers): the row keeps no copy of its own.
+    void setLockUser(const LockMember *member);
+    // A staff member row keeps its own copy of the directory's record.
+    void setStaffMember(const LockMember &member);
+    // A lock system's row holds the poll result its lock user rows show, until the next
+    // rebuild (which deletes those rows first).
+    void holdUsers(std::shared_ptr<const LockRowSnapshot> snapshot);
 
     int kind = KindRoot;
     LockwardenConnection *connection = nullptr;
-    int memberId = 0;
-    QString lastName;
-    QString firstName;
-    QString title;
-    int id = 0;
-    int lockUser = 0;
-    int oneOpen = 0;
-    int active = 0;
-    qint64 persNumber = 0;
     lwTreeWidgetItem *lockItem = nullptr;
 
 private:
+    const LockMember *m_member = nullptr;
+    std::unique_ptr<const LockMember> m_ownMember;
+    std::shared_ptr<const LockRowSnapshot> m_users;
     bool m_lockUserLook = false;
     bool m_inControllerList = false;
     bool m_remoteRelease = false;

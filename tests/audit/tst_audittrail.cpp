@@ -74,8 +74,9 @@ QString described(const AuditEntry &e) {
 
 // A lock user row of a lock system, selected as the user does.
 lwTreeWidgetItem *selectRow(lwStudioMainForm *w, int system, const QString &text) {
-    lwTreeWidgetItem *row =
-        text.isEmpty() ? w->connections[system]->item : findRow(w->connections[system]->item, text);
+    lwTreeWidgetItem *row = text.isEmpty()
+                                ? GuiDriver::rowOf(w->connections[system])
+                                : findRow(GuiDriver::rowOf(w->connections[system]), text);
     if (row)
         select(w, row);
     return row;
@@ -84,7 +85,7 @@ lwTreeWidgetItem *selectRow(lwStudioMainForm *w, int system, const QString &text
 lwTreeWidgetItem *staffMember(QTreeWidgetItem *item, int id) {
     for (int i = 0; i < item->childCount(); ++i) {
         auto *child = static_cast<lwTreeWidgetItem *>(item->child(i));
-        if (child->kind == lwTreeWidgetItem::KindStaffMember && child->id == id)
+        if (child->kind == lwTreeWidgetItem::KindStaffMember && child->member().id == id)
             return child;
         if (lwTreeWidgetItem *found = staffMember(child, id))
             return found;
@@ -330,20 +331,20 @@ void TestAuditTrail::drive(lwStudioMainForm *w, const QString &command) {
         lwTreeWidgetItem *source = staffMember(w->staffBranch->staffRootItem, 7);
         QVERIFY(source);
         auto *tree = w->findChild<mainTreeWidget *>("mainTree");
-        emit tree->orvalisMemberDropped(source, w->connections[0]->item);
+        emit tree->orvalisMemberDropped(source, GuiDriver::rowOf(w->connections[0]));
         QVERIFY(GuiDriver::commandsDone(w));
         // The update gives the member the next free lock user number again.
         m_inserted = m_boxes.value(0, "SELECT LOCKUSER FROM MEMBERS WHERE ID = 7").toString();
         QVERIFY(repoll(w, {true, true}));
         lwMessageBox::setNextAnswer(1); // "Daten überschreiben?"
-        emit tree->orvalisMemberDropped(source, w->connections[0]->item);
+        emit tree->orvalisMemberDropped(source, GuiDriver::rowOf(w->connections[0]));
         QVERIFY(GuiDriver::commandsDone(w));
     } else if (command == "distribute") {
         lwTreeWidgetItem *source = staffMember(w->staffBranch->staffRootItem, 7);
         QVERIFY(source);
         lwMessageBox::setNextAnswer(1);
-        MemberDistribution::choose(*w->fleet, *w->operations, source,
-                                   MemberDistribution::menuEntries(*w->fleet, source), 1);
+        MemberDistribution::choose(*w->fleet, *w->operations, w->rows, source,
+                                   MemberDistribution::menuEntries(*w->fleet, w->rows, source), 1);
         QVERIFY(GuiDriver::commandsDone(w));
     } else if (command == "template") {
         ModalAnswer<lockRightsForm> dialog([](lockRightsForm *form) {

@@ -111,8 +111,8 @@ QString statusText(const lwTreeWidgetItem *lockRow) {
 // The row shows `text` as its status and no worker or redraw is due.
 bool shows(const theLwConnection *record, const QString &text) {
     const LwLockStatus *s = record->connection->status();
-    return !record->item->isDisabled() && !s->updating.load() && !s->changed.load() &&
-           polled(record->item) && statusText(record->item) == text;
+    return !GuiDriver::rowOf(record)->isDisabled() && !s->updating.load() && !s->changed.load() &&
+           polled(GuiDriver::rowOf(record)) && statusText(GuiDriver::rowOf(record)) == text;
 }
 
 QStringList sorted(QStringList list) {
@@ -125,18 +125,19 @@ bool showsOnline(const theLwConnection *record, const QStringList &users) {
     if (!shows(record, QStringLiteral("Online: %1").arg(Admin)) ||
         !record->connection->status()->ready())
         return false;
-    const QTreeWidgetItem *group = userGroup(record->item);
+    const QTreeWidgetItem *group = userGroup(GuiDriver::rowOf(record));
     return group && sorted(childTexts(group)) == users;
 }
 
 QString describe(const theLwConnection *record) {
     const LwLockStatus *s = record->connection->status();
     return QStringLiteral("%1 [%2state %3, ready %4%5%6]: %7")
-        .arg(record->item->text(0), record->item->isDisabled() ? "greyed, " : "")
+        .arg(GuiDriver::rowOf(record)->text(0),
+             GuiDriver::rowOf(record)->isDisabled() ? "greyed, " : "")
         .arg(s->state())
         .arg(s->ready())
         .arg(s->changed.load() ? ", changed" : "", s->updating.load() ? ", updating" : "")
-        .arg(childTexts(record->item).join(QStringLiteral(" / ")));
+        .arg(childTexts(GuiDriver::rowOf(record)).join(QStringLiteral(" / ")));
 }
 
 // Members the console adds to each box for the write cases.
@@ -223,14 +224,14 @@ void TestFaultInjection::select(QTreeWidgetItem *item) {
 }
 
 void TestFaultInjection::refresh(theLwConnection *record) {
-    select(record->item);
+    select(GuiDriver::rowOf(record));
     QCOMPARE(m_window->selectedConnection, record);
     m_window->contextReload();
     QVERIFY(GuiDriver::commandsDone(m_window));
 }
 
 QStringList TestFaultInjection::releaseOn(const QString &user) {
-    lwTreeWidgetItem *row = findRow(faulty()->item, user);
+    lwTreeWidgetItem *row = findRow(GuiDriver::rowOf(faulty()), user);
     if (!row)
         return {QStringLiteral("no row %1").arg(user)};
     select(row);
@@ -246,7 +247,7 @@ QStringList TestFaultInjection::releaseOn(const QString &user) {
 }
 
 QStringList TestFaultInjection::deleteOn(const QString &user) {
-    lwTreeWidgetItem *row = findRow(faulty()->item, user);
+    lwTreeWidgetItem *row = findRow(GuiDriver::rowOf(faulty()), user);
     if (!row)
         return {QStringLiteral("no row %1").arg(user)};
     select(row);
@@ -329,7 +330,7 @@ void TestFaultInjection::initTestCase() {
     QCOMPARE(deleteOn(deleteBefore).size(), 1);
     QCOMPARE(m_sim.value(0, "SELECT ACTIVE FROM MEMBERS WHERE ID = 902").toInt(), 0);
     QVERIFY2(waitOnline(0), qPrintable(describe(faulty())));
-    QVERIFY(!findRow(faulty()->item, deleteBefore));
+    QVERIFY(!findRow(GuiDriver::rowOf(faulty()), deleteBefore));
     for (int box = 0; box < 2; ++box) {
         m_members << m_sim.query(box, "SELECT * FROM MEMBERS ORDER BY ID");
         m_changes << m_sim.value(box, "SELECT COUNT(*) FROM CHANGES").toInt();
@@ -407,8 +408,9 @@ void TestFaultInjection::chainFaults() {
     QVERIFY2(QTest::qWaitFor([&] { return shows(faulty(), state); }, Guard),
              qPrintable(describe(faulty())));
     QVERIFY(!faulty()->connection->status()->ready());
-    QVERIFY(!userGroup(faulty()->item));
-    QCOMPARE(faulty()->item->text(0), QStringLiteral("Tresor")); // keeps its last server name
+    QVERIFY(!userGroup(GuiDriver::rowOf(faulty())));
+    QCOMPARE(GuiDriver::rowOf(faulty())->text(0),
+             QStringLiteral("Tresor")); // keeps its last server name
     // The state holds while the console tries again by itself (a refused login excepted), and
     // the other system is untouched.
     const auto requests = [&] { return m_meter.outside([&] { return m_sim.requestCount(0); }); };
@@ -425,7 +427,7 @@ void TestFaultInjection::chainFaults() {
         QTest::qWait(Utils::scaledMs(61000) + 300);
         QCOMPARE(requests(), before); // a refused login is never repeated by itself
     }
-    QVERIFY2(statusText(faulty()->item) == state, qPrintable(describe(faulty())));
+    QVERIFY2(statusText(GuiDriver::rowOf(faulty())) == state, qPrintable(describe(faulty())));
     QVERIFY(!faulty()->connection->status()->ready());
     QVERIFY(showsOnline(healthy(), otherUsers));
 
@@ -436,7 +438,7 @@ void TestFaultInjection::chainFaults() {
         refresh(faulty());
     QVERIFY2(QTest::qWaitFor([&] { return showsOnline(faulty(), users); }, Guard),
              qPrintable(describe(faulty())));
-    QCOMPARE(faulty()->item->text(0), QStringLiteral("Tresor"));
+    QCOMPARE(GuiDriver::rowOf(faulty())->text(0), QStringLiteral("Tresor"));
     QCOMPARE(faulty()->connection->status()->state(), int(LW_STATE_OK));
 }
 
@@ -521,7 +523,7 @@ void TestFaultInjection::certificateChanged() {
     QCOMPARE(Configurations::instance().trustedCertificate("127.0.0.1", m_sim.tlsPort(0)), oldPin);
 
     // The administrator looks at the new certificate and says no.
-    select(faulty()->item);
+    select(GuiDriver::rowOf(faulty()));
     lwMessageBox::setNextAnswer(0);
     m_window->contextTrustCertificate();
     const QList<lwMessageBox::Answered> asked = lwMessageBox::takeAnswered();

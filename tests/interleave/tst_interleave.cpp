@@ -38,12 +38,12 @@ qint64 threadCpuMs() {
 
 QList<lwTreeWidgetItem *> lockUserRows(const theLwConnection *record) {
     QList<lwTreeWidgetItem *> rows;
-    if (const QTreeWidgetItem *group = GuiDriver::userGroup(record->item)) {
+    if (const QTreeWidgetItem *group = GuiDriver::userGroup(GuiDriver::rowOf(record))) {
         for (int i = 0; i < group->childCount(); ++i) {
             auto *row = GuiDriver::row(group->child(i));
             // The administrator stays: without it the box refuses the console's login.
             if (row->kind == lwTreeWidgetItem::KindLockUser &&
-                row->persNumber != LockboxSim::AdminId)
+                row->member().persNumber != LockboxSim::AdminId)
                 rows << row;
         }
     }
@@ -81,7 +81,8 @@ private:
         if (m_window->staffBranch->staffRootItem)
             staffRows(m_window->staffBranch->staffRootItem, rows);
         rows.removeIf([this](const lwTreeWidgetItem *row) {
-            return row->persNumber == LockboxSim::AdminId || m_adminIds.contains(row->id);
+            return row->member().persNumber == LockboxSim::AdminId ||
+                   m_adminIds.contains(row->member().id);
         });
         return rows.isEmpty() ? nullptr : rows.at(random.bounded(int(rows.size())));
     }
@@ -146,6 +147,8 @@ private:
         const QList<lwTreeWidgetItem *> users = lockUserRows(target);
         lwTreeWidgetItem *user =
             users.isEmpty() ? nullptr : users.at(random.bounded(int(users.size())));
+        // The row may be gone after the step (a rebuild while a message was open).
+        const int lockUserId = user ? user->member().id : 0;
         switch (random.bounded(11)) {
         case 0:
             if (user) {
@@ -168,24 +171,25 @@ private:
         case 3:
         case 4:
             if (lwTreeWidgetItem *staff = staffRow(random)) {
-                const auto entries = MemberDistribution::menuEntries(*w->fleet, staff);
+                const auto entries = MemberDistribution::menuEntries(*w->fleet, w->rows, staff);
                 int index = 1; // "an alle Schlösser verteilen"
                 for (int i = 2; i < entries.size() && random.bounded(2) == 0; ++i) {
                     if (entries.at(i).target == target)
                         index = i;
                 }
-                MemberDistribution::choose(*w->fleet, *w->operations, staff, entries, index);
+                MemberDistribution::choose(*w->fleet, *w->operations, w->rows, staff, entries,
+                                           index);
             }
             break;
         case 5:
-            select(w, target->item);
+            select(w, GuiDriver::rowOf(target));
             w->contextUnify();
             break;
         case 6:
             w->unifyAll();
             break;
         case 7:
-            select(w, target->item);
+            select(w, GuiDriver::rowOf(target));
             w->contextReload();
             break;
         case 8:
@@ -211,18 +215,18 @@ private:
         // Now and then an operation started directly on the fleet, as a caller without a window
         // does, alongside the window's commands.
         if (random.bounded(3) == 0)
-            startOperation(random, target, user);
+            startOperation(random, target, lockUserId);
     }
 
     // Starts a release, a unify or a reconnect on `target` directly on the window's runner;
     // its questions are answered yes and its messages are not shown.
-    void startOperation(QRandomGenerator &random, theLwConnection *target,
-                        const lwTreeWidgetItem *user) {
+    void startOperation(QRandomGenerator &random, theLwConnection *target, int lockUserId) {
         OperationRunner &runner = *m_window->operations;
         switch (random.bounded(3)) {
         case 0:
-            if (user)
-                runner.start(new ReleaseOperation(target, RemoteRelease::memberOf(*user), &m_yes));
+            if (const LockMember member = target->connection->memberById(lockUserId);
+                lockUserId != 0 && member.id == lockUserId)
+                runner.start(new ReleaseOperation(target, member, &m_yes));
             break;
         case 1:
             runner.start(new UnifyOperation(target));
@@ -277,7 +281,7 @@ private slots:
         lwStudioMainForm *w = m_window.get();
         const QList<lwTreeWidgetItem *> users = lockUserRows(record(1));
         QVERIFY(!users.isEmpty());
-        const int id = users.first()->id;
+        const int id = users.first()->member().id;
         select(w, users.first());
         ModalAnswer<lwMessageBox> answer([&](lwMessageBox *box) {
             repoll(w); // deletes and rebuilds every lock user row
@@ -299,14 +303,14 @@ private slots:
         QRandomGenerator random(7);
         lwTreeWidgetItem *staff = staffRow(random);
         QVERIFY(staff);
-        const qint64 persNumber = staff->persNumber;
-        const QString lastName = staff->lastName;
+        const qint64 persNumber = staff->member().persNumber;
+        const QString lastName = staff->member().lastName;
         QVERIFY(m_locks.setFault("slow", "400", 8));
         for (int i = 0; i < 10; ++i)
             lwMessageBox::setNextAnswer(1);
         QTimer::singleShot(200, w, [&] { w->buildStaffTree(m_directory.host()); });
-        MemberDistribution::choose(*w->fleet, *w->operations, staff,
-                                   MemberDistribution::menuEntries(*w->fleet, staff), 1);
+        MemberDistribution::choose(*w->fleet, *w->operations, w->rows, staff,
+                                   MemberDistribution::menuEntries(*w->fleet, w->rows, staff), 1);
         QVERIFY(GuiDriver::commandsDone(w));
         for (int box = 0; box < Boxes; ++box) {
             QCOMPARE(m_locks

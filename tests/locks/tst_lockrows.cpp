@@ -273,9 +273,9 @@ void TestLockRows::rowsOnline() {
     auto *jaeger = static_cast<lwTreeWidgetItem *>(group->child(0));
     QVERIFY(sameIcon(jaeger->icon(0), ":/time.png"));
     QCOMPARE(jaeger->kind, int(lwTreeWidgetItem::KindLockUser));
-    QCOMPARE(jaeger->memberId, 6);
+    QCOMPARE(jaeger->member().id, 6);
     QCOMPARE(jaeger->lockItem, row);
-    QCOMPARE(jaeger->firstName, QStringLiteral("Olaf"));
+    QCOMPARE(jaeger->member().firstName, QStringLiteral("Olaf"));
     auto *koehler = static_cast<lwTreeWidgetItem *>(group->child(1));
     QCOMPARE(koehler->foreground(0).color(), QColor(128, 0, 0, 255));
     QVERIFY(koehler->icon(0).isNull());

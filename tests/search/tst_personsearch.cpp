@@ -33,8 +33,8 @@ const QString ozturk = QString::fromUtf8("Öztürk");
 // The texts of the shown user rows of a lock system ("" when the system row is hidden).
 QStringList shownUsers(const theLwConnection *record) {
     QStringList shown;
-    const QTreeWidgetItem *group = GuiDriver::userGroup(record->item);
-    if (record->item->isHidden() || !group || group->isHidden())
+    const QTreeWidgetItem *group = GuiDriver::userGroup(GuiDriver::rowOf(record));
+    if (GuiDriver::rowOf(record)->isHidden() || !group || group->isHidden())
         return shown;
     for (int i = 0; i < group->childCount(); ++i) {
         if (!group->child(i)->isHidden())
@@ -158,7 +158,7 @@ private slots:
             for (int i = 0; i < row->childCount(); ++i) {
                 auto *child = GuiDriver::row(row->child(i));
                 if (child->kind == lwTreeWidgetItem::KindStaffMember) {
-                    const bool match = child->lastName == QString::fromUtf8("Weiß");
+                    const bool match = child->member().lastName == QString::fromUtf8("Weiß");
                     if (child->isHidden() == match)
                         return false; // a match hidden or another member shown
                     shownMembers += match ? 1 : 0;
@@ -227,26 +227,26 @@ private slots:
         QFETCH(QStringList, second);
         QFETCH(QString, status);
         lwStudioMainForm *w = m_window.get();
-        const int users0 = GuiDriver::userGroup(w->connections[0]->item)->childCount();
+        const int users0 = GuiDriver::userGroup(GuiDriver::rowOf(w->connections[0]))->childCount();
         type(typed);
         QCOMPARE(shownUsers(w->connections[0]), first);
         QCOMPARE(shownUsers(w->connections[1]), second);
         for (const theLwConnection *record : w->connections) {
             const bool hit = !shownUsers(record).isEmpty();
-            QCOMPARE(record->item->isHidden(), !hit);
+            QCOMPARE(GuiDriver::rowOf(record)->isHidden(), !hit);
             if (hit) {
-                QVERIFY(record->item->child(0)->isHidden()); // the status row
-                QVERIFY(!GuiDriver::userGroup(record->item)->isHidden());
+                QVERIFY(GuiDriver::rowOf(record)->child(0)->isHidden()); // the status row
+                QVERIFY(!GuiDriver::userGroup(GuiDriver::rowOf(record))->isHidden());
             }
         }
-        QVERIFY(w->connections[2]->item->isHidden()); // offline: nobody to find
+        QVERIFY(GuiDriver::rowOf(w->connections[2])->isHidden()); // offline: nobody to find
         QCOMPARE(w->findChild<QStatusBar *>("statusbar")->currentMessage(), status);
 
         // Escape clears the field: every row is back, none was deleted.
         QTest::keyClick(field(), Qt::Key_Escape);
         QVERIFY(field()->text().isEmpty());
         QTRY_COMPARE(hiddenRows(w->rootItem), 0);
-        QCOMPARE(GuiDriver::userGroup(w->connections[0]->item)->childCount(), users0);
+        QCOMPARE(GuiDriver::userGroup(GuiDriver::rowOf(w->connections[0]))->childCount(), users0);
         QCOMPARE(w->findChild<QStatusBar *>("statusbar")->currentMessage(), QString());
     }
 
@@ -259,7 +259,7 @@ private slots:
             QList<QStringList> texts;
             for (const theLwConnection *record : w->connections) {
                 QStringList rows;
-                const QTreeWidgetItem *group = GuiDriver::userGroup(record->item);
+                const QTreeWidgetItem *group = GuiDriver::userGroup(GuiDriver::rowOf(record));
                 for (int i = 0; group && i < group->childCount(); ++i)
                     rows << group->child(i)->text(0);
                 texts << rows;
@@ -267,7 +267,7 @@ private slots:
             return texts;
         };
         const QList<QStringList> before = users();
-        lwTreeWidgetItem *ayse = findRow(GuiDriver::userGroup(w->connections[1]->item),
+        lwTreeWidgetItem *ayse = findRow(GuiDriver::userGroup(GuiDriver::rowOf(w->connections[1])),
                                          ozturk + QString::fromUtf8(", Ayşe (990001)"));
         QVERIFY(ayse);
         // A poll while the test waits rebuilds the lock user rows: the row is known by its
@@ -279,8 +279,8 @@ private slots:
             return item ? item->text(0) : QString();
         };
         tree->setCurrentItem(ayse); // opens its branch to show it
-        w->connections[0]->item->setExpanded(true);
-        w->connections[1]->item->setExpanded(false);
+        GuiDriver::rowOf(w->connections[0])->setExpanded(true);
+        GuiDriver::rowOf(w->connections[1])->setExpanded(false);
 
         for (const QString &typed :
              {QStringLiteral("o"), QStringLiteral("oz"), QStringLiteral("ozturk a")}) {
@@ -288,7 +288,7 @@ private slots:
             QCOMPARE(current(), ayseText);
             QVERIFY(tree->currentItem()->isSelected());
             QCOMPARE(w->selectedItem, tree->currentItem());
-            QVERIFY(w->connections[1]->item->isExpanded());
+            QVERIFY(GuiDriver::rowOf(w->connections[1])->isExpanded());
         }
         QCOMPARE(shownUsers(w->connections[1]), QStringList{ayseText});
 
@@ -296,8 +296,8 @@ private slots:
         QTRY_VERIFY(!w->searchView->isFiltering());
         QCOMPARE(users(), before);
         QCOMPARE(hiddenRows(w->rootItem), 0);
-        QVERIFY(w->connections[0]->item->isExpanded());
-        QVERIFY(!w->connections[1]->item->isExpanded());
+        QVERIFY(GuiDriver::rowOf(w->connections[0])->isExpanded());
+        QVERIFY(!GuiDriver::rowOf(w->connections[1])->isExpanded());
         QCOMPARE(current(), ayseText);
     }
 
@@ -319,7 +319,7 @@ private slots:
         const auto hidden = [w] {
             QList<bool> rows;
             for (const theLwConnection *record : w->connections)
-                rows << record->item->isHidden();
+                rows << GuiDriver::rowOf(record)->isHidden();
             return rows;
         };
         QCOMPARE(hidden(), alone);
@@ -347,7 +347,7 @@ private slots:
                  (QStringList{ozturk + QString::fromUtf8(", Ayşe (990001)"),
                               ozturk + QStringLiteral(", Bernd (990004)")}));
         QCOMPARE(shownUsers(w->connections[1]).size(), 1);
-        QVERIFY(w->connections[2]->item->isHidden());
+        QVERIFY(GuiDriver::rowOf(w->connections[2])->isHidden());
         QCOMPARE(w->findChild<QStatusBar *>("statusbar")->currentMessage(),
                  QString::fromUtf8("3 Treffer in 2 Schlössern"));
         field()->clear();
@@ -358,7 +358,7 @@ private slots:
     // offline one included; then exported as CSV, HTML and PDF.
     void overviewListsEverySystem() {
         lwStudioMainForm *w = m_window.get();
-        lwTreeWidgetItem *row = findRow(GuiDriver::userGroup(w->connections[0]->item),
+        lwTreeWidgetItem *row = findRow(GuiDriver::userGroup(GuiDriver::rowOf(w->connections[0])),
                                         ozturk + QString::fromUtf8(", Ayşe (990001)"));
         QVERIFY(row);
         select(w, row);
@@ -375,7 +375,7 @@ private slots:
         QCOMPARE(table.cellText(1, 2), QStringLiteral("901"));
         QCOMPARE(table.cellText(1, 3), QStringLiteral("Ja"));
         QCOMPARE(table.cellText(1, 5), QStringLiteral("Code, Chipkarte"));
-        QCOMPARE(table.cellText(2, 0), w->connections[1]->item->text(0));
+        QCOMPARE(table.cellText(2, 0), GuiDriver::rowOf(w->connections[1])->text(0));
         QCOMPARE(table.cellText(2, 2), QStringLiteral("902"));
         QVERIFY(table.cellText(2, 5).contains(QStringLiteral("Fernfreigabe")) ||
                 table.cellText(2, 6).contains(QStringLiteral("Fernfreigabe")) ||
@@ -418,7 +418,7 @@ private slots:
             m_locks.query(0, "SELECT COUNT(*) FROM MEMBERS").value(0).value(0).toInt() +
             m_locks.query(1, "SELECT COUNT(*) FROM MEMBERS").value(0).value(0).toInt();
         QCOMPARE(csv.count(QLatin1Char('\n')), 1 + members);
-        const QString first = w->connections[0]->item->text(0);
+        const QString first = GuiDriver::rowOf(w->connections[0])->text(0);
         QVERIFY(csv.contains(QString::fromUtf8("990001\tÖztürk, Ayşe\t") + first +
                              QStringLiteral("\t901\tCode, Chipkarte\t")));
         QVERIFY(csv.contains(QString::fromUtf8("990002\tWeiß, Karl\t")));

@@ -118,7 +118,7 @@ QTreeWidgetItem *findPath(QTreeWidgetItem *root, const QString &path) {
 lwTreeWidgetItem *staffRow(QTreeWidgetItem *item, int id) {
     for (int i = 0; i < item->childCount(); ++i) {
         lwTreeWidgetItem *child = row(item->child(i));
-        if (child->kind == lwTreeWidgetItem::KindStaffMember && child->id == id) {
+        if (child->kind == lwTreeWidgetItem::KindStaffMember && child->member().id == id) {
             return child;
         }
         if (lwTreeWidgetItem *found = staffRow(child, id)) {
@@ -129,8 +129,8 @@ lwTreeWidgetItem *staffRow(QTreeWidgetItem *item, int id) {
 }
 
 bool online(const theLwConnection *record) {
-    return record->item->kind == lwTreeWidgetItem::KindLockOnline &&
-           record->item->childCount() > 1 && !record->item->isDisabled() &&
+    return GuiDriver::rowOf(record)->kind == lwTreeWidgetItem::KindLockOnline &&
+           GuiDriver::rowOf(record)->childCount() > 1 && !GuiDriver::rowOf(record)->isDisabled() &&
            !record->connection->status()->updating.load();
 }
 
@@ -139,13 +139,14 @@ QByteArray describe(const lwStudioMainForm *w) {
     QStringList out;
     for (const theLwConnection *record : w->connections) {
         QStringList children;
-        for (int i = 0; i < record->item->childCount(); ++i) {
-            children << record->item->child(i)->text(0);
+        for (int i = 0; i < GuiDriver::rowOf(record)->childCount(); ++i) {
+            children << GuiDriver::rowOf(record)->child(i)->text(0);
         }
         out << QStringLiteral("%1 kind %2 %3 [%4]")
-                   .arg(record->item->text(0))
-                   .arg(record->item->kind)
-                   .arg(record->item->isDisabled() ? "greyed" : "enabled", children.join(", "));
+                   .arg(GuiDriver::rowOf(record)->text(0))
+                   .arg(GuiDriver::rowOf(record)->kind)
+                   .arg(GuiDriver::rowOf(record)->isDisabled() ? "greyed" : "enabled",
+                        children.join(", "));
     }
     return out.join("; ").toUtf8();
 }
@@ -342,10 +343,10 @@ void TestStaffBranch::branchFromDirectory() {
     lwTreeWidgetItem *annaAgain = row(findPath(root, "Technik/Service/Müller, Anna (4711)"));
     QVERIFY(anna && annaAgain && anna != annaAgain);
     QCOMPARE(anna->kind, int(lwTreeWidgetItem::KindStaffMember));
-    QCOMPARE(anna->memberId, 1);
-    QCOMPARE(anna->lockUser, -1);
-    QCOMPARE(anna->active, 1);
-    QCOMPARE(anna->persNumber, 4711);
+    QCOMPARE(anna->member().id, 1);
+    QCOMPARE(anna->member().lockUser, -1);
+    QCOMPARE(anna->member().active, 1);
+    QCOMPARE(anna->member().persNumber, 4711);
     QVERIFY(!anna->font(0).bold());
     QVERIFY(findPath(root, "Tresor/Groß (4716)"));
     QVERIFY(findPath(root, "Kasse/Meier, Jr., Hans (4714)"));
@@ -457,18 +458,18 @@ void TestStaffBranch::dragRules() {
     Configurations::instance().setOrvalisHost(m_directory.host());
     auto w = openWindow();
     QTRY_VERIFY2_WITH_TIMEOUT(online(w->connections.at(0)), describe(w.get()).constData(), Online);
-    QTRY_VERIFY_WITH_TIMEOUT(w->connections.at(1)->item->childCount() > 0 &&
-                                 !w->connections.at(1)->item->isDisabled(),
+    QTRY_VERIFY_WITH_TIMEOUT(GuiDriver::rowOf(w->connections.at(1))->childCount() > 0 &&
+                                 !GuiDriver::rowOf(w->connections.at(1))->isDisabled(),
                              Online);
 
     lwTreeWidgetItem *staffRoot = w->staffBranch->staffRootItem;
     lwTreeWidgetItem *member = staffRow(staffRoot, 1);
     lwTreeWidgetItem *otherMember = staffRow(staffRoot, 2);
     lwTreeWidgetItem *role = row(findPath(staffRoot, "Technik"));
-    lwTreeWidgetItem *lockRow = w->connections.at(0)->item;
+    lwTreeWidgetItem *lockRow = GuiDriver::rowOf(w->connections.at(0));
     lwTreeWidgetItem *statusRow = row(lockRow->child(0));
     lwTreeWidgetItem *userRow = row(lockRow->child(1)->child(0));
-    lwTreeWidgetItem *unreached = w->connections.at(1)->item;
+    lwTreeWidgetItem *unreached = GuiDriver::rowOf(w->connections.at(1));
     QVERIFY(member && otherMember && role && userRow);
     QCOMPARE(unreached->kind, int(lwTreeWidgetItem::KindLockNew));
     QCOMPARE(userRow->kind, int(lwTreeWidgetItem::KindLockUser));
@@ -550,7 +551,7 @@ void TestStaffBranch::dropOntoLock() {
     waitOnline(w);
     lwTreeWidgetItem *source = staffRow(w->staffBranch->staffRootItem, staffId);
     QVERIFY(source);
-    lwTreeWidgetItem *lockRow = w->connections.at(0)->item;
+    lwTreeWidgetItem *lockRow = GuiDriver::rowOf(w->connections.at(0));
 
     const int freeNumber = smallestFreeLockUser(m_locks, 0);
     const int changesBefore = changes(m_locks, 0);
@@ -612,7 +613,7 @@ void TestStaffBranch::distributeToAll() {
     QVERIFY(source);
 
     const QList<MemberDistribution::MenuEntry> entries =
-        MemberDistribution::menuEntries(*w->fleet, source);
+        MemberDistribution::menuEntries(*w->fleet, w->rows, source);
     QStringList texts;
     for (const auto &e : entries) {
         texts << e.text + (e.enabled ? "" : " (aus)");
@@ -621,7 +622,7 @@ void TestStaffBranch::distributeToAll() {
                                  "--> Tresor", "--> Tresor-1"}));
     const int before[2] = {changes(m_locks, 0), changes(m_locks, 1)};
     lwMessageBox::setNextAnswer(answer);
-    MemberDistribution::choose(*w->fleet, *w->operations, source, entries, 1);
+    MemberDistribution::choose(*w->fleet, *w->operations, w->rows, source, entries, 1);
     QVERIFY(GuiDriver::commandsDone(w));
     const QList<lwMessageBox::Answered> asked = lwMessageBox::takeAnswered();
     QCOMPARE(asked.size(), qsizetype(1));
@@ -675,10 +676,10 @@ void TestStaffBranch::childDragCopiesOntoLock() {
     auto *tree = w->findChild<mainTreeWidget *>("mainTree");
     lwTreeWidgetItem *root = w->staffBranch->staffRootItem;
     lwTreeWidgetItem *source = staffRow(root, 5); // O'Brien, Seán (4715)
-    lwTreeWidgetItem *target = w->connections.at(1)->item;
+    lwTreeWidgetItem *target = GuiDriver::rowOf(w->connections.at(1));
     QVERIFY(source && !target->isDisabled());
     for (theLwConnection *record : w->connections)
-        record->item->setExpanded(false);
+        GuiDriver::rowOf(record)->setExpanded(false);
     for (QTreeWidgetItem *p = source->parent(); p; p = p->parent())
         p->setExpanded(true);
     tree->scrollToItem(source);
@@ -752,23 +753,23 @@ void TestStaffBranch::questionsKeepPercentSigns() {
     waitOnline(w);
     lwTreeWidgetItem *source = staffRow(w->staffBranch->staffRootItem, staffId);
     QVERIFY(source);
-    const QString lastName = source->lastName;
-    const QString firstName = source->firstName;
-    source->lastName += QStringLiteral("%1");
-    source->firstName = QStringLiteral("Jür%2gen");
+    const LockMember original = source->member();
+    LockMember percent = original;
+    percent.lastName += QStringLiteral("%1");
+    percent.firstName = QStringLiteral("Jür%2gen");
+    source->setStaffMember(percent);
     const int before[2] = {changes(m_locks, 0), changes(m_locks, 1)};
     lwMessageBox::setNextAnswer(0); // "Abbrechen"
     if (toAll) {
-        MemberDistribution::choose(*w->fleet, *w->operations, source,
-                                   MemberDistribution::menuEntries(*w->fleet, source), 1);
+        MemberDistribution::choose(*w->fleet, *w->operations, w->rows, source,
+                                   MemberDistribution::menuEntries(*w->fleet, w->rows, source), 1);
         QVERIFY(GuiDriver::commandsDone(w));
     } else {
         emit w->findChild<mainTreeWidget *>("mainTree")
-            ->orvalisMemberDropped(source, w->connections.at(0)->item);
+            ->orvalisMemberDropped(source, GuiDriver::rowOf(w->connections.at(0)));
         QVERIFY(GuiDriver::commandsDone(w));
     }
-    source->lastName = lastName;
-    source->firstName = firstName;
+    source->setStaffMember(original);
     const QList<lwMessageBox::Answered> asked = lwMessageBox::takeAnswered();
     QCOMPARE(asked.size(), qsizetype(1));
     QCOMPARE(asked.at(0).message, message);

@@ -40,6 +40,18 @@ template <typename Window> bool commandsDone(const Window &window, int timeoutMs
     return commandsDone(*(&*window)->operations, timeoutMs);
 }
 
+// The tree row of lock system `record` in the open main window; null when no window shows it.
+inline lwTreeWidgetItem *rowOf(const theLwConnection *record) {
+    const QWidgetList windows = QApplication::topLevelWidgets();
+    for (QWidget *widget : windows) {
+        if (auto *window = qobject_cast<lwStudioMainForm *>(widget)) {
+            if (lwTreeWidgetItem *row = window->rows.rowOf(record))
+                return row;
+        }
+    }
+    return nullptr;
+}
+
 // Runs `act` on the next modal dialog of type T once it is open.
 template <typename T> void whenModal(std::function<void(T *)> act) {
     auto *timer = new QTimer;

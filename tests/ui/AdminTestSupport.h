@@ -77,7 +77,7 @@ inline void storeHosts(const QStringList &hosts) {
 }
 
 inline bool online(const theLwConnection *record) {
-    const lwTreeWidgetItem *row = record->item;
+    const lwTreeWidgetItem *row = GuiDriver::rowOf(record);
     return record->connection->status()->ready() && GuiDriver::polled(row) &&
            row->kind == lwTreeWidgetItem::KindLockOnline && GuiDriver::userGroup(row);
 }
@@ -92,7 +92,7 @@ inline bool settled(const lwStudioMainForm *w, const QList<bool> &expectOnline) 
             record->connection->status()->updating.load())
             return false;
         const bool wanted = i < expectOnline.size() ? expectOnline[i] : true;
-        if (wanted ? !online(record) : !GuiDriver::polled(record->item))
+        if (wanted ? !online(record) : !GuiDriver::polled(GuiDriver::rowOf(record)))
             return false;
     }
     return true;
@@ -104,14 +104,15 @@ inline QString describe(const lwStudioMainForm *w) {
     for (const theLwConnection *record : w->connections) {
         const LwLockStatus *s = record->connection->status();
         parts << QStringLiteral("%1 [kind %2%3, ready %4, state %5%6%7: %8]")
-                     .arg(record->item->text(0))
-                     .arg(record->item->kind)
-                     .arg(record->item->isDisabled() ? ", greyed" : "")
+                     .arg(GuiDriver::rowOf(record)->text(0))
+                     .arg(GuiDriver::rowOf(record)->kind)
+                     .arg(GuiDriver::rowOf(record)->isDisabled() ? ", greyed" : "")
                      .arg(s->ready())
                      .arg(s->state())
                      .arg(s->changed.load() ? ", changed" : "")
                      .arg(s->updating.load() ? ", updating" : "")
-                     .arg(GuiDriver::childTexts(record->item).join(QStringLiteral(" / ")));
+                     .arg(GuiDriver::childTexts(GuiDriver::rowOf(record))
+                              .join(QStringLiteral(" / ")));
     }
     return parts.join(QStringLiteral("; "));
 }

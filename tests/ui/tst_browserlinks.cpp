@@ -161,7 +161,7 @@ void TestBrowserLinks::fiveCommands() {
     QFETCH(int, page);
     QFETCH(int, system);
     theLwConnection *record = m_window->connections[system];
-    select(m_window.get(), record->item);
+    select(m_window.get(), GuiDriver::rowOf(record));
     QVERIFY(QMetaObject::invokeMethod(m_window.get(), pages[page].slot));
     QCOMPARE(m_catcher.urls.size(), 1);
     const QString session = record->connection->status()->session();
@@ -203,7 +203,7 @@ void TestBrowserLinks::loginLinkLogsIn_data() {
 void TestBrowserLinks::loginLinkLogsIn() {
     QFETCH(int, page);
     QFETCH(int, system);
-    select(m_window.get(), m_window->connections[system]->item);
+    select(m_window.get(), GuiDriver::rowOf(m_window->connections[system]));
     QVERIFY(QMetaObject::invokeMethod(m_window.get(), pages[page].slot));
     QCOMPARE(m_catcher.urls.size(), 1);
     QUrl url = m_catcher.urls[0];

@@ -116,8 +116,8 @@ void TestDetailPane::initTestCase() {
     m_window = openWindow(LockboxSim::AdminId, LockboxSim::adminPassword());
     QVERIFY(m_window);
     QCOMPARE(m_window->connections.size(), 2);
-    m_onlineRow = m_window->connections.at(0)->item;
-    m_offlineRow = m_window->connections.at(1)->item;
+    m_onlineRow = GuiDriver::rowOf(m_window->connections.at(0));
+    m_offlineRow = GuiDriver::rowOf(m_window->connections.at(1));
     QTRY_VERIFY_WITH_TIMEOUT(polled(m_onlineRow) && userGroup(m_onlineRow) != nullptr, Online);
     QTRY_VERIFY_WITH_TIMEOUT(polled(m_offlineRow), Online);
     QCOMPARE(m_onlineRow->kind, int(lwTreeWidgetItem::KindLockOnline));

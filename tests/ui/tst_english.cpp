@@ -250,9 +250,9 @@ void TestEnglish::initTestCase() {
     m_window->show();
     QVERIFY(QTest::qWaitForWindowExposed(m_window.get()));
     QCOMPARE(m_window->connections.size(), 2);
-    m_onlineRow = m_window->connections.at(0)->item;
+    m_onlineRow = GuiDriver::rowOf(m_window->connections.at(0));
     QTRY_VERIFY_WITH_TIMEOUT(polled(m_onlineRow) && lockUserRow() != nullptr, Online);
-    QTRY_VERIFY_WITH_TIMEOUT(polled(m_window->connections.at(1)->item), Online);
+    QTRY_VERIFY_WITH_TIMEOUT(polled(GuiDriver::rowOf(m_window->connections.at(1))), Online);
 }
 
 void TestEnglish::init() {

@@ -9,6 +9,7 @@
 #include "api/LwTcpApi.h"
 #include "locks/LockFleet.h"
 #include "ops/OperationRunner.h"
+#include "ui/LockRows.h"
 #include "ui/LoginCommands.h"
 #include "ui/MemberDistribution.h"
 #include "ui/chPasswdForm.h"
@@ -45,6 +46,7 @@ private:
     LockboxSim m_boxes;
     std::unique_ptr<LockFleet> m_fleet;
     std::unique_ptr<OperationRunner> m_runner;
+    LockRows m_rows; // no window: no rows
 
     // A fleet of boxes 0..2 (box 2 refuses the login), every chain ended.
     bool openFleet() {
@@ -103,7 +105,7 @@ private slots:
                                  {"lineEditNewPassword", newPassword},
                                  {"lineEditNewPassword2", newPassword}});
         });
-        LoginCommands::changePassword(*m_fleet, *m_runner);
+        LoginCommands::changePassword(*m_fleet, *m_runner, m_rows);
         QVERIFY(GuiDriver::commandsDone(*m_runner));
         QCOMPARE(dialog.opened(), 1);
         QCOMPARE(QString(m_fleet->login().password), newPassword);
@@ -131,7 +133,7 @@ private slots:
             fillAndAccept(form, {{"lineEditPassword", QStringLiteral("Zweit+Admin&1")}});
         });
         const QUrl last = target->connection->api()->lastUrl();
-        LoginCommands::loginAs(*m_fleet, *m_runner, target);
+        LoginCommands::loginAs(*m_fleet, *m_runner, m_rows, target);
         QVERIFY(GuiDriver::commandsDone(*m_runner));
         QCOMPARE(dialog.opened(), 1);
         // Barrier: a call queued on the client's thread after the command runs after anything
@@ -156,11 +158,13 @@ private slots:
         QFETCH(bool, distributing);
         lwTreeWidgetItem staff;
         staff.kind = lwTreeWidgetItem::KindStaffMember;
-        staff.lastName = QStringLiteral("Weiß");
-        staff.firstName = QStringLiteral("Jörg");
+        LockMember person;
+        person.lastName = QStringLiteral("Weiß");
+        person.firstName = QStringLiteral("Jörg");
+        staff.setStaffMember(person);
         m_fleet->distributing() = distributing;
         const QList<MemberDistribution::MenuEntry> entries =
-            MemberDistribution::menuEntries(*m_fleet, &staff);
+            MemberDistribution::menuEntries(*m_fleet, m_rows, &staff);
         m_fleet->distributing() = false;
         QCOMPARE(entries.size(), 4);
         QCOMPARE(entries[0].text, QStringLiteral("Weiß, Jörg"));

@@ -24,8 +24,8 @@ private:
     static QStringList visibleRows(const lwStudioMainForm *w) {
         QStringList shown;
         for (const theLwConnection *record : w->connections) {
-            if (!record->item->isHidden())
-                shown << record->item->text(0);
+            if (!GuiDriver::rowOf(record)->isHidden())
+                shown << GuiDriver::rowOf(record)->text(0);
         }
         return shown;
     }
@@ -54,7 +54,8 @@ private slots:
 
         // Only the offline system; the same link again, and Escape, show all.
         emit counts->linkActivated(QStringLiteral("offline"));
-        QCOMPARE(visibleRows(w.get()), QStringList{w->connections.at(2)->item->text(0)});
+        QCOMPARE(visibleRows(w.get()),
+                 QStringList{GuiDriver::rowOf(w->connections.at(2))->text(0)});
         emit counts->linkActivated(QStringLiteral("offline"));
         QCOMPARE(visibleRows(w.get()).size(), 3);
         emit counts->linkActivated(QStringLiteral("online"));
@@ -64,28 +65,30 @@ private slots:
 
         // Since when: the status row's tool tip and the detail pane.
         theLwConnection *second = w->connections.at(1);
-        QVERIFY(second->item->child(0)->toolTip(0).startsWith(QStringLiteral("Online seit ")));
-        select(w.get(), second->item);
+        QVERIFY(GuiDriver::rowOf(second)->child(0)->toolTip(0).startsWith(
+            QStringLiteral("Online seit ")));
+        select(w.get(), GuiDriver::rowOf(second));
         auto *table = w->findChild<QTableView *>("tableViewConfig");
         const QAbstractItemModel *model = table->model();
         QCOMPARE(model->index(model->rowCount() - 1, 1).data().toString().left(12),
                  QStringLiteral("Online seit "));
-        select(w.get(), w->connections.at(0)->item);
+        select(w.get(), GuiDriver::rowOf(w->connections.at(0)));
 
         // The second box drops out: one notice, the row highlighted until it is selected.
-        const QString name = second->item->text(0);
+        const QString name = GuiDriver::rowOf(second)->text(0);
         QVERIFY(m_locks.setFault("drop", QString(), -1, 1));
         second->connection->api()->startConnect(second->connection->status()->login());
         QTRY_VERIFY_WITH_TIMEOUT(
             w->findChild<QStatusBar *>("statusbar")->currentMessage().contains(name), 20000);
         QCOMPARE(w->findChild<QStatusBar *>("statusbar")->currentMessage(),
                  QStringLiteral("Schloss offline: ") + name);
-        QVERIFY(second->item->data(0, Qt::BackgroundRole).isValid());
+        QVERIFY(GuiDriver::rowOf(second)->data(0, Qt::BackgroundRole).isValid());
         QTRY_COMPARE(FleetHealth::countsText(w->healthView->health().counts()),
                      QString::fromUtf8("3 Schlösser · 1 online · 2 offline"));
-        QVERIFY(second->item->child(0)->toolTip(0).contains(QStringLiteral("zuletzt erreicht")));
-        select(w.get(), second->item);
-        QVERIFY(!second->item->data(0, Qt::BackgroundRole).isValid());
+        QVERIFY(GuiDriver::rowOf(second)->child(0)->toolTip(0).contains(
+            QStringLiteral("zuletzt erreicht")));
+        select(w.get(), GuiDriver::rowOf(second));
+        QVERIFY(!GuiDriver::rowOf(second)->data(0, Qt::BackgroundRole).isValid());
         QVERIFY(m_locks.clearFault());
     }
 };

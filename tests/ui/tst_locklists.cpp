@@ -178,7 +178,7 @@ void TestLockLists::addLockSystem() {
     QCOMPARE(Configurations::instance().hostList(), all);
     QCOMPARE(w->listChanged, ok);
     if (ok)
-        QCOMPARE(w->connections.last()->item->text(0),
+        QCOMPARE(GuiDriver::rowOf(w->connections.last())->text(0),
                  LockwardenConnection::parseHostSpec(typed).host);
 }
 

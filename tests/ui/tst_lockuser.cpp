@@ -225,7 +225,7 @@ void TestLockUser::releaseOne() {
     QVERIFY(row);
     select(w.get(), row);
     // A poll during the command rebuilds the lock user rows: `row` is not used after it.
-    const QString header = row->lastName + ", " + row->firstName;
+    const QString header = row->member().lastName + ", " + row->member().firstName;
     if (setup == "in-use")
         QVERIFY(m_boxes.setFault("in-use", {}, 4, 0));
     else if (setup == "garbage-time")
@@ -240,7 +240,7 @@ void TestLockUser::releaseOne() {
     lwMessageBox::setNextAnswer(answer);
     if (!report.isEmpty())
         lwMessageBox::setNextAnswer(1);
-    lwTreeWidgetItem *lockRow = w->connections[0]->item;
+    lwTreeWidgetItem *lockRow = GuiDriver::rowOf(w->connections[0]);
     Observer observer(lockRow);
     w->contextDoKF();
     QVERIFY(GuiDriver::commandsDone(w));
@@ -319,13 +319,13 @@ void TestLockUser::releaseEverywhere() {
     }
     auto w = openOnline(hosts, expect);
     QVERIFY(w);
-    select(w.get(), findRow(w->connections[0]->item, fernholt));
+    select(w.get(), findRow(GuiDriver::rowOf(w->connections[0]), fernholt));
     if (inUseOnBox1)
         QVERIFY(m_boxes.setFault("in-use", {}, 4, 1));
 
     for (int i = 0; i < shown.size(); ++i)
         lwMessageBox::setNextAnswer(i == 0 ? answer : 1);
-    Observer box1(w->connections[withOffline ? 2 : 1]->item);
+    Observer box1(GuiDriver::rowOf(w->connections[withOffline ? 2 : 1]));
     w->contextDoKFAll();
     QVERIFY(GuiDriver::commandsDone(w));
 
@@ -345,8 +345,9 @@ void TestLockUser::releaseEverywhere() {
 void TestLockUser::releaseNeedsLockUserRow() {
     auto w = openOnline({pinnedHost(m_boxes, 0)}, {true});
     QVERIFY(w);
-    for (QTreeWidgetItem *item : {static_cast<QTreeWidgetItem *>(w->rootItem),
-                                  static_cast<QTreeWidgetItem *>(w->connections[0]->item)}) {
+    for (QTreeWidgetItem *item :
+         {static_cast<QTreeWidgetItem *>(w->rootItem),
+          static_cast<QTreeWidgetItem *>(GuiDriver::rowOf(w->connections[0]))}) {
         select(w.get(), item);
         w->contextDoKF();
         QVERIFY(GuiDriver::commandsDone(w));
@@ -383,7 +384,7 @@ void TestLockUser::deleteLockUser() {
     QFETCH(bool, controllerFails);
     auto w = openOnline({pinnedHost(m_boxes, 0)}, {true});
     QVERIFY(w);
-    lwTreeWidgetItem *lockRow = w->connections[0]->item;
+    lwTreeWidgetItem *lockRow = GuiDriver::rowOf(w->connections[0]);
     const QString active = QStringLiteral("SELECT ACTIVE FROM MEMBERS WHERE ID = %1").arg(id);
 
     // "Abbrechen": nothing reaches the lock.
@@ -457,8 +458,8 @@ void TestLockUser::removeLockSystem() {
     QVERIFY(w);
     theLwConnection *box1 = w->connections[1];
     QTreeWidgetItem *item = selected == "<root>"     ? w->rootItem
-                            : selected == "Tresor-1" ? box1->item
-                                                     : findRow(box1->item, selected);
+                            : selected == "Tresor-1" ? GuiDriver::rowOf(box1)
+                                                     : findRow(GuiDriver::rowOf(box1), selected);
     QVERIFY(item);
     select(w.get(), item);
     w->contextDeleteLw();
@@ -473,7 +474,7 @@ void TestLockUser::removeLockSystem() {
     QCOMPARE(w->connections.size(), 2);
     QVERIFY(!w->connections.contains(box1));
     QCOMPARE(w->rootItem->childCount(), 2);
-    QCOMPARE(w->rootItem->indexOfChild(box1->item), -1);
+    QCOMPARE(w->rootItem->indexOfChild(GuiDriver::rowOf(box1)), -1);
     QVERIFY(w->listChanged);
     QVERIFY(w->selectedConnection == nullptr);
     QVERIFY(w->findChild<QTreeWidget *>("mainTree")->selectedItems().isEmpty());

@@ -182,19 +182,19 @@ void TestLoginCommands::passwordChange() {
     changed->connection->api()->reconnect();
     failed->connection->api()->reconnect();
     QVERIFY2(waitSettled(w.get(), {true, true, false}), qPrintable(describe(w.get())));
-    QCOMPARE(changed->item->child(0)->text(0), QStringLiteral("Online: 4711"));
-    QCOMPARE(failed->item->child(0)->text(0), QStringLiteral("Online: 4711"));
+    QCOMPARE(GuiDriver::rowOf(changed)->child(0)->text(0), QStringLiteral("Online: 4711"));
+    QCOMPARE(GuiDriver::rowOf(failed)->child(0)->text(0), QStringLiteral("Online: 4711"));
 
     // "Aktualisieren" on the system whose change failed logs in with the old password, which
     // its box still holds.
     QVERIFY(m_boxes.expireSessions(1));
-    select(w.get(), failed->item);
+    select(w.get(), GuiDriver::rowOf(failed));
     w->contextReload();
     QVERIFY(GuiDriver::commandsDone(w));
-    QVERIFY(failed->item->isDisabled());
+    QVERIFY(GuiDriver::rowOf(failed)->isDisabled());
     QCOMPARE(failed->connection->status()->login().password, admin);
     QVERIFY2(waitSettled(w.get(), {true, true, false}), qPrintable(describe(w.get())));
-    QCOMPARE(failed->item->child(0)->text(0), QStringLiteral("Online: 4711"));
+    QCOMPARE(GuiDriver::rowOf(failed)->child(0)->text(0), QStringLiteral("Online: 4711"));
 }
 
 void TestLoginCommands::offlineSystems_data() {
@@ -275,30 +275,30 @@ void TestLoginCommands::loginAsOneSystem() {
     theLwConnection *target = w->connections[1];
     const bool accepted = status.startsWith("Online");
 
-    select(w.get(), target->item);
+    select(w.get(), GuiDriver::rowOf(target));
     answerLogin(user, password);
     w->contextAnotherPassword();
     QVERIFY(GuiDriver::commandsDone(w));
-    QTRY_COMPARE_WITH_TIMEOUT(statusText(target->item), status, Online);
+    QTRY_COMPARE_WITH_TIMEOUT(statusText(GuiDriver::rowOf(target)), status, Online);
     QVERIFY2(waitSettled(w.get(), {true, accepted}), qPrintable(describe(w.get())));
-    QCOMPARE(target->item->child(0)->text(0), status);
+    QCOMPARE(GuiDriver::rowOf(target)->child(0)->text(0), status);
     QCOMPARE(target->connection->status()->login().userNumber, user);
-    QCOMPARE(other->item->child(0)->text(0), QStringLiteral("Online: 4711"));
+    QCOMPARE(GuiDriver::rowOf(other)->child(0)->text(0), QStringLiteral("Online: 4711"));
     QCOMPARE(other->connection->status()->login().userNumber, LockboxSim::AdminId);
     QCOMPARE(w->loginUserNumber, LockboxSim::AdminId);
     QCOMPARE(w->loginPassword, LockboxSim::adminPassword());
     QCOMPARE(Configurations::instance().lastLoginId(), LockboxSim::AdminId);
 
     // "Aktualisieren" logs in again as the other user, with that user's password.
-    select(w.get(), target->item);
+    select(w.get(), GuiDriver::rowOf(target));
     w->contextReload();
     QVERIFY(GuiDriver::commandsDone(w));
-    QVERIFY(target->item->isDisabled());
+    QVERIFY(GuiDriver::rowOf(target)->isDisabled());
     const LwLoginData login = target->connection->status()->login();
     QCOMPARE(login.userNumber, user);
     QCOMPARE(login.password, password);
     QVERIFY2(waitSettled(w.get(), {true, accepted}), qPrintable(describe(w.get())));
-    QCOMPARE(target->item->child(0)->text(0), status);
+    QCOMPARE(GuiDriver::rowOf(target)->child(0)->text(0), status);
 }
 
 // New login data apply to systems added afterwards; existing ones keep theirs.
@@ -332,8 +332,10 @@ void TestLoginCommands::newLoginDataForLaterSystems() {
     w->connections[0]->connection->api()->reconnect();
     w->addLockwarden(pinnedHost(m_boxes, 1));
     QVERIFY2(waitSettled(w.get(), {true, false}), qPrintable(describe(w.get())));
-    QCOMPARE(w->connections[0]->item->child(0)->text(0), QStringLiteral("Online: 4711"));
-    QCOMPARE(childTexts(w->connections[1]->item), QStringList{"Falscher User / Passwort"});
+    QCOMPARE(GuiDriver::rowOf(w->connections[0])->child(0)->text(0),
+             QStringLiteral("Online: 4711"));
+    QCOMPARE(childTexts(GuiDriver::rowOf(w->connections[1])),
+             QStringList{"Falscher User / Passwort"});
 }
 
 QTEST_MAIN(TestLoginCommands)

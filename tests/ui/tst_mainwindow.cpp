@@ -415,7 +415,7 @@ void TestMainWindow::tenSystemsAtMostSixWorkers() {
     w->pollTimer->stop();
     QVERIFY(m_fleet.setFault("slow", "300", 8));
     for (theLwConnection *record : w->connections) {
-        w->clearChildren(record->item);
+        w->clearChildren(GuiDriver::rowOf(record));
         record->connection->invalidateMembers();
         record->connection->status()->changed = true;
     }
@@ -424,7 +424,8 @@ void TestMainWindow::tenSystemsAtMostSixWorkers() {
     int waiting = 0;
     for (theLwConnection *record : w->connections) {
         waiting += record->connection->status()->changed ? 1 : 0;
-        QCOMPARE(record->item->isDisabled(), record->connection->status()->updating.load());
+        QCOMPARE(GuiDriver::rowOf(record)->isDisabled(),
+                 record->connection->status()->updating.load());
     }
     QCOMPARE(waiting, 4);
     w->update(); // full: nothing more starts
@@ -544,7 +545,7 @@ void TestMainWindow::treePaintPacedDuringBurst() {
     // Unpaced, every rebuild is painted (30 paints); paced, the rebuilds that follow one another
     // within the interval share a paint. How many that are is the benchmarks' business.
     QVERIFY2(counter.paints < rebuilds, qPrintable(QString::number(counter.paints)));
-    QCOMPARE(userGroup(record->item)->childCount(), snap.users.size());
+    QCOMPARE(userGroup(GuiDriver::rowOf(record))->childCount(), snap.users.size());
     QTRY_VERIFY(tree->updatesEnabled());
     QTRY_VERIFY(counter.paints > paintsBeforeLast); // the last change is shown
 
@@ -656,11 +657,11 @@ void TestMainWindow::deleteKeyOnLockUser() {
     QVERIFY(GuiDriver::commandsDone(w));
     QCOMPARE(lwMessageBox::takeAnswered().size(), 1);
     QCOMPARE(m_fleet.value(0, "SELECT ACTIVE FROM MEMBERS WHERE ID = 906").toInt(), 0);
-    QTRY_VERIFY_WITH_TIMEOUT(polled(w->connections.first()->item) &&
-                                 userGroup(w->connections.first()->item) &&
+    QTRY_VERIFY_WITH_TIMEOUT(polled(GuiDriver::rowOf(w->connections.first())) &&
+                                 userGroup(GuiDriver::rowOf(w->connections.first())) &&
                                  !findRow(w->rootItem, text),
                              Online);
-    QCOMPARE(w->connections.first()->item->text(0), QStringLiteral("Tresor"));
+    QCOMPARE(GuiDriver::rowOf(w->connections.first())->text(0), QStringLiteral("Tresor"));
     QVERIFY(m_fleet.exec(0, "UPDATE MEMBERS SET ACTIVE = 1 WHERE ID = 906"));
 }
 
@@ -740,7 +741,7 @@ void TestMainWindow::certificateTrust() {
     storeHosts({hostOf(port)}); // no pin stored
     auto w = openWindow(LockboxSim::AdminId, LockboxSim::adminPassword());
     QVERIFY(w);
-    lwTreeWidgetItem *lockRow = w->connections.first()->item;
+    lwTreeWidgetItem *lockRow = GuiDriver::rowOf(w->connections.first());
     QTRY_VERIFY_WITH_TIMEOUT(polled(lockRow), Online);
     QCOMPARE(childTexts(lockRow), QStringList{"Zertifikat nicht vertrauenswürdig"});
     QCOMPARE(lockRow->child(0)->foreground(0).color(), QColor(128, 0, 0));

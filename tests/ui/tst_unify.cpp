@@ -92,15 +92,15 @@ void TestUnify::unifyOne() {
                             "1, 8801, 88, 'x')"));
     QVERIFY(m_boxes.setFault("slow", "100", 14, 0));
     theLwConnection *record = w->connections[0];
-    select(w.get(), findRow(record->item, "Online: 4711"));
+    select(w.get(), findRow(GuiDriver::rowOf(record), "Online: 4711"));
 
     QSet<QString> texts;
     bool greyed = false;
     QTimer watch;
     watch.setInterval(0);
     QObject::connect(&watch, &QTimer::timeout, [&] {
-        texts.insert(record->item->text(0));
-        greyed = greyed || record->item->isDisabled();
+        texts.insert(GuiDriver::rowOf(record)->text(0));
+        greyed = greyed || GuiDriver::rowOf(record)->isDisabled();
     });
     watch.start();
     w->contextUnify();
@@ -114,9 +114,10 @@ void TestUnify::unifyOne() {
     QVERIFY(record->connection->api()->memberByPersNumber(8801).id != 0); // read again
     QVERIFY(record->connection->status()->changed.load() ||
             record->connection->status()->updating.load());
-    QTRY_VERIFY_WITH_TIMEOUT(findRow(record->item, "Neumann, Nina (8801)") != nullptr, Online);
+    QTRY_VERIFY_WITH_TIMEOUT(findRow(GuiDriver::rowOf(record), "Neumann, Nina (8801)") != nullptr,
+                             Online);
     QVERIFY2(waitSettled(w.get(), {true, true}), qPrintable(describe(w.get())));
-    QCOMPARE(record->item->text(0), QStringLiteral("Tresor"));
+    QCOMPARE(GuiDriver::rowOf(record)->text(0), QStringLiteral("Tresor"));
 }
 
 void TestUnify::unifyAll_data() {
@@ -159,7 +160,7 @@ void TestUnify::unifyAll() {
                                   "'Nina', '', 0, 1, 8801, 88, 'x')"));
     for (int i = 0; i < fleet.size(); ++i) {
         if (fleet[i] == 'g')
-            w->connections[i]->item->setDisabled(true);
+            GuiDriver::rowOf(w->connections[i])->setDisabled(true);
     }
     // The answers take their time, so every request is seen waiting; one box may never answer.
     QVERIFY(m_boxes.setFault("slow", "300", 14));
@@ -211,16 +212,16 @@ void TestUnify::unifyAll() {
         // limit: enabled again, the text still marked. Not commanded: untouched.
         QCOMPARE(record->connection->api()->memberByPersNumber(8801).id != 0, answered);
         QCOMPARE(record->connection->status()->changed.load(), answered);
-        QCOMPARE(record->item->isDisabled(), answered || fleet[i] == 'g');
+        QCOMPARE(GuiDriver::rowOf(record)->isDisabled(), answered || fleet[i] == 'g');
         if (commanded)
-            QCOMPARE(record->item->text(0), name + " - Arbeite...");
+            QCOMPARE(GuiDriver::rowOf(record)->text(0), name + " - Arbeite...");
         else if (box >= 0)
-            QCOMPARE(record->item->text(0), name);
+            QCOMPARE(GuiDriver::rowOf(record)->text(0), name);
     }
     // The next polls rebuild every commanded row.
     for (int i = 0; i < fleet.size(); ++i) {
         if (fleet[i] == 'g')
-            w->connections[i]->item->setDisabled(false);
+            GuiDriver::rowOf(w->connections[i])->setDisabled(false);
     }
     m_boxes.clearFault();
     w->pollTimer->start();
@@ -231,7 +232,7 @@ void TestUnify::unifyAll() {
     QVERIFY2(waitSettled(w.get(), expect), qPrintable(describe(w.get())));
     for (int i = 0; i < fleet.size(); ++i) {
         if (boxOf[i] >= 0 && sent[boxOf[i]] == '1')
-            QVERIFY(findRow(w->connections[i]->item, "Neumann, Nina (8801)"));
+            QVERIFY(findRow(GuiDriver::rowOf(w->connections[i]), "Neumann, Nina (8801)"));
     }
 }
 
