@@ -76,4 +76,14 @@
         </translation>
     </message>
 </context>
+<context>
+    <name>RemoteRelease</name>
+    <message numerus="yes">
+        <source>%n Schlossbenutzer wurden freigeschaltet.</source>
+        <translation>
+            <numerusform>%n Schlossbenutzer wurde freigeschaltet.</numerusform>
+            <numerusform>%n Schlossbenutzer wurden freigeschaltet.</numerusform>
+        </translation>
+    </message>
+</context>
 </TS>

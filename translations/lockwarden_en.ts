@@ -916,6 +916,13 @@
         <source>Auf dem Schloss hat kein Schlossbenutzer das Fernfreigabe-Recht.</source>
         <translation>No lock user of this lock system has the remote release right.</translation>
     </message>
+    <message numerus="yes">
+        <source>%n Schlossbenutzer wurden freigeschaltet.</source>
+        <translation>
+            <numerusform>%n lock user was released.</numerusform>
+            <numerusform>%n lock users were released.</numerusform>
+        </translation>
+    </message>
 </context>
 <context>
     <name>SearchDock</name>
@@ -1472,6 +1479,10 @@ The software is provided without warranty of fitness for a particular purpose. C
     <message>
         <source>Zertifikat vertrauen</source>
         <translation>Trust certificate</translation>
+    </message>
+    <message>
+        <source>Fernfreigabe aller Schlossbenutzer...</source>
+        <translation>Remote release of all lock users...</translation>
     </message>
 </context>
 <context>

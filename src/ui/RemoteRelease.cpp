@@ -14,6 +14,8 @@
 #include <QCoreApplication>
 #include <QTimer>
 
+#include <memory>
+
 namespace {
 
 // The selected lock user row with its lock system, or null when the selection is none.
@@ -70,6 +72,33 @@ void RemoteRelease::releaseSelected(LockFleet &fleet, OperationRunner &runner, L
     style.workingBox = true;
     style.boxHeader = OperationTexts::personHeader(member->lastName, member->firstName);
     new OperationPresenter(operation, rows, style);
+    runner.start(operation);
+}
+
+void RemoteRelease::releaseAllLockUsers(LockFleet &fleet, OperationRunner &runner, LockRows &rows,
+                                        theLwConnection *selected) {
+    if (!selected || !fleet.contains(selected))
+        return;
+    auto *operation = new ReleaseOperation(selected, &MessageBoxQuestions::instance());
+    OperationPresenter::Style style;
+    style.workingBox = true;
+    auto *presenter = new OperationPresenter(operation, rows, style);
+    // The results arrive before the end, in order, on this thread.
+    auto released = std::make_shared<int>(0);
+    QObject::connect(operation, &LockOperation::systemFinished, presenter,
+                     [released](const OperationResult &result) {
+                         if (result.succeeded())
+                             ++*released;
+                     });
+    presenter->onFinished = [released, header = selected->connection->status()->serverName()] {
+        if (*released > 0)
+            OperationPresenter::tell(
+                {header,
+                 QCoreApplication::translate("RemoteRelease",
+                                             "%n Schlossbenutzer wurden freigeschaltet.", nullptr,
+                                             *released),
+                 OperationMessage::Time, OperationMessage::Ok});
+    };
     runner.start(operation);
 }
 

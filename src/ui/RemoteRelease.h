@@ -11,6 +11,7 @@ class LockRows;
 class LockwardenConnection;
 class OperationRunner;
 class lwTreeWidgetItem;
+struct theLwConnection;
 
 // One-time remote release of a lock user: on its own lock system, or of the same person
 // (found by personnel number) on every online lock system.
@@ -23,6 +24,11 @@ public:
                                 const lwTreeWidgetItem *selected);
     static void releaseEverywhere(LockFleet &fleet, OperationRunner &runner, LockRows &rows,
                                   const lwTreeWidgetItem *selected);
+
+    // Every lock user of `selected` who needs a remote release, after one question; failures are
+    // told one by one, and at the end how many were released.
+    static void releaseAllLockUsers(LockFleet &fleet, OperationRunner &runner, LockRows &rows,
+                                    theLwConnection *selected);
 
     // The message reporting a failed release with `code`.
     static QString failureText(int code);

@@ -484,6 +484,8 @@ void lwStudioMainForm::showLockSystemMenu(const QPoint &globalPos) {
          &lwStudioMainForm::contextDoKFAll},
         {QT_TR_NOOP("Zertifikat vertrauen..."), ":/key.png",
          &lwStudioMainForm::contextTrustCertificate},
+        {QT_TR_NOOP("Fernfreigabe aller Schlossbenutzer..."), ":/time.png",
+         &lwStudioMainForm::contextReleaseAllLockUsers},
     };
     const bool needsRelease = selectedItem->kind == lwTreeWidgetItem::KindLockUser &&
                               selectedItem->lockItem && selectedItem->lockItem->connection &&
@@ -491,12 +493,15 @@ void lwStudioMainForm::showLockSystemMenu(const QPoint &globalPos) {
                                   selectedItem->member().id, LW_RIGHT_REMOTE_RELEASE, 0);
     const bool untrusted =
         selectedConnection->connection->status()->state() == LW_STATE_CERT_UNTRUSTED;
+    // On the system's own row, while it is online.
+    const bool systemRow = selectedItem == rows.rowOf(selectedConnection) &&
+                           selectedConnection->connection->status()->ready();
 
     QList<QAction *> actions;
     for (int i = 0; i < int(std::size(entries)); ++i) {
         if ((i == 5 || i == 6) && !needsRelease)
             continue;
-        if (i == 7 && !untrusted)
+        if ((i == 7 && !untrusted) || (i == 8 && !systemRow))
             continue;
         auto *action =
             new QAction(QIcon(QString::fromUtf8(entries[i].icon)), tr(entries[i].text), this);
@@ -782,6 +787,10 @@ void lwStudioMainForm::contextDoKF() {
 
 void lwStudioMainForm::contextDoKFAll() {
     RemoteRelease::releaseEverywhere(*fleet, *operations, rows, selectedItem);
+}
+
+void lwStudioMainForm::contextReleaseAllLockUsers() {
+    RemoteRelease::releaseAllLockUsers(*fleet, *operations, rows, selectedConnection);
 }
 
 void lwStudioMainForm::stdRights() {

@@ -119,6 +119,8 @@ public Q_SLOTS:
     void lwPdf();
     void ovMemberIsDropped(lwTreeWidgetItem *member, lwTreeWidgetItem *lock);
     void contextTrustCertificate();
+    // Releases every lock user of the selected lock system who needs a remote release.
+    void contextReleaseAllLockUsers();
     void showAuditLog();
 
 protected:

@@ -330,7 +330,8 @@ void TestEnglish::contextMenus_data() {
     QTest::addColumn<QStringList>("entries");
     QTest::newRow("lock system row")
         << false
-        << QStringList{"Open in browser", "Refresh", "Log in as...", "Apply changes", "Delete"};
+        << QStringList{"Open in browser", "Refresh", "Log in as...",
+                       "Apply changes",   "Delete",  "Remote release of all lock users..."};
     QTest::newRow("lock user row") << true
                                    << QStringList{"Open in browser",
                                                   "Refresh",

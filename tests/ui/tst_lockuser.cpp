@@ -76,6 +76,7 @@ private Q_SLOTS:
     void releaseOne();
     void releaseEverywhere_data();
     void releaseEverywhere();
+    void releaseAllLockUsers();
     void releaseNeedsLockUserRow();
     void deleteLockUser_data();
     void deleteLockUser();
@@ -339,6 +340,41 @@ void TestLockUser::releaseEverywhere() {
         QCOMPARE(box1.indicatorHeaders.contains("Tresor-1"), true);
         QVERIFY(box1.rowGreyed);
     }
+}
+
+// "Fernfreigabe aller Schlossbenutzer..." on a lock system: one question, every active lock
+// user with the right and a lock user number released (not the one without a number), and at
+// the end how many.
+void TestLockUser::releaseAllLockUsers() {
+    auto w = openOnline({pinnedHost(m_boxes, 0)}, {true});
+    QVERIFY(w);
+    select(w.get(), GuiDriver::rowOf(w->connections[0]));
+    const QString server = w->connections[0]->connection->status()->serverName();
+    lwMessageBox::setNextAnswer(1);
+    lwMessageBox::setNextAnswer(1);
+    w->contextReleaseAllLockUsers();
+    QVERIFY(GuiDriver::commandsDone(w));
+    // Who holds the right, as the box's own tables say (Fernholt, and seeded lock users).
+    QStringList expected;
+    for (const QVariantList &r : m_boxes.query(
+             0, "SELECT DISTINCT M.LOCKUSER FROM MEMBERS M JOIN RIGHTS R ON R.MEMBERS_ID = M.ID "
+                "WHERE R.RIGHTID % 100 = 10 AND M.ACTIVE = 1 AND M.LOCKUSER > 0"))
+        expected << r[0].toString() + ":0";
+    QVERIFY(expected.contains("81:0"));
+    QStringList released = releases(0);
+    released.sort();
+    expected.sort();
+    QCOMPARE(released, expected);
+    const QString count =
+        expected.size() == 1
+            ? QStringLiteral("1 Schlossbenutzer wurde freigeschaltet.")
+            : QStringLiteral("%1 Schlossbenutzer wurden freigeschaltet.").arg(expected.size());
+    QCOMPARE(answeredTexts(),
+             (QStringList{server +
+                              " | Sollen alle Schlossbenutzer mit Fernfreigabe-Recht für "
+                              "das Schloss '" +
+                              server + "' einmalig freigeschaltet werden?",
+                          server + " | " + count}));
 }
 
 // The release commands act on a lock user row only.

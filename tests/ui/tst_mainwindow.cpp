@@ -611,7 +611,9 @@ void TestMainWindow::contextMenu_data() {
     QTest::newRow("user without right 10") << "Müller, Anna (4711)" << five + access;
     QTest::newRow("right 10 on lock 2 only") << "Öztürk, Ece (904)" << seven + access;
     QTest::newRow("right 10 on lock 3 only") << "Fernandes, Rui (905)" << seven + access;
-    QTest::newRow("lock system row") << "" << five;
+    // An online lock system's own row offers the release of all its lock users who need one.
+    QTest::newRow("lock system row")
+        << "" << five + QStringList{"Fernfreigabe aller Schlossbenutzer..."};
     QTest::newRow("status row") << "Online: 4711" << five;
     QTest::newRow("root row") << "<root>" << QStringList{"<none>"};
 }
