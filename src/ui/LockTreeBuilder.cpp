@@ -24,7 +24,7 @@ lwTreeWidgetItem *userRow(LockwardenConnection *connection, lwTreeWidgetItem *lo
     auto *item = new lwTreeWidgetItem;
     item->kind = lwTreeWidgetItem::KindLockUser;
     item->connection = connection;
-    item->setLockUser(&user.member);
+    item->setLockUser(&user);
     item->lockItem = lockRow;
     item->showAsLockUser(user.inControllerList, user.remoteRelease);
     return item;

@@ -1,7 +1,5 @@
 #include "lwTreeWidgetItem.h"
 
-#include "api/LockMember.h"
-#include "locks/LockRowSnapshot.h"
 #include "util/Utils.h"
 
 #include <QBrush>
@@ -11,18 +9,22 @@
 lwTreeWidgetItem::~lwTreeWidgetItem() = default;
 
 const LockMember &lwTreeWidgetItem::member() const {
+    if (m_user)
+        return m_user->member;
+    if (m_ownMember)
+        return *m_ownMember;
     static const LockMember none;
-    return m_member ? *m_member : none;
+    return none;
 }
 
-void lwTreeWidgetItem::setLockUser(const LockMember *member) {
+void lwTreeWidgetItem::setLockUser(const LockRowSnapshot::UserRow *user) {
     m_ownMember.reset();
-    m_member = member;
+    m_user = user;
 }
 
 void lwTreeWidgetItem::setStaffMember(const LockMember &member) {
+    m_user = nullptr;
     m_ownMember = std::make_unique<const LockMember>(member);
-    m_member = m_ownMember.get();
 }
 
 void lwTreeWidgetItem::holdUsers(std::shared_ptr<const LockRowSnapshot> snapshot) {
@@ -55,6 +57,9 @@ QVariant lwTreeWidgetItem::data(int column, int role) const {
     switch (role) {
     case Qt::DisplayRole:
     case Qt::EditRole:
+        // The text the poll made: the row builds none of its own.
+        if (m_user)
+            return m_user->text;
         return Utils::personText(member().lastName, member().firstName, member().persNumber);
     case Qt::ForegroundRole:
         return m_inControllerList ? QVariant(darkRed()) : stored;

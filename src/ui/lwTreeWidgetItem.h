@@ -1,13 +1,13 @@
 #pragma once
 
+#include "locks/LockRowSnapshot.h"
+
 #include <QString>
 #include <QTreeWidgetItem>
 
 #include <memory>
 
 class LockwardenConnection;
-struct LockMember;
-struct LockRowSnapshot;
 
 // A row of the main tree. `kind` says what it stands for:
 //   0 root row / status row of an offline lock system
@@ -28,8 +28,8 @@ public:
     lwTreeWidgetItem() = default;
     ~lwTreeWidgetItem() override;
 
-    // Gives a lock user row its look from its member instead of stored display data: the
-    // text "Last, First (number)" from the member's fields, dark red when the user is in the
+    // Gives a lock user row its look from its poll result row instead of stored display data:
+    // the text "Last, First (number)" the poll made, dark red when the user is in the
     // controller's list, the clock icon with a remote release. A fleet has hundreds of
     // thousands of these rows, and stored, a row's text, colour and icon take about a quarter
     // of a kilobyte. A text, colour or icon set on the row later is shown instead.
@@ -46,9 +46,9 @@ public:
 
     // The person a lock user or staff member row stands for; an empty record for other rows.
     const LockMember &member() const;
-    // A lock user row shows `member`, a record of the poll result its lock system's row holds
+    // A lock user row shows `user`, a row of the poll result its lock system's row holds
     // (holdUsers): the row keeps no copy of its own.
-    void setLockUser(const LockMember *member);
+    void setLockUser(const LockRowSnapshot::UserRow *user);
     // A staff member row keeps its own copy of the directory's record.
     void setStaffMember(const LockMember &member);
     // A lock system's row holds the poll result its lock user rows show, until the next
@@ -60,7 +60,7 @@ public:
     lwTreeWidgetItem *lockItem = nullptr;
 
 private:
-    const LockMember *m_member = nullptr;
+    const LockRowSnapshot::UserRow *m_user = nullptr;
     std::unique_ptr<const LockMember> m_ownMember;
     std::shared_ptr<const LockRowSnapshot> m_users;
     bool m_lockUserLook = false;
