@@ -51,7 +51,7 @@ void LoginCommands::loginAs(LockFleet &fleet, OperationRunner &runner, LockRows 
     OperationPresenter::Style style;
     style.greyRows = false;
     auto *operation = new ReconnectOperation(selected, data.userNumber, data.password);
-    new OperationPresenter(operation, rows, style);
+    new OperationPresenter(operation, runner, rows, style);
     runner.start(operation);
 }
 
@@ -119,6 +119,6 @@ void LoginCommands::changePassword(LockFleet &fleet, OperationRunner &runner, Lo
     style.greyRows = false;
     auto *operation = new PasswordChangeOperation(reachable, fleet.login().userNumber,
                                                   input.newPassword, nullptr);
-    new OperationPresenter(operation, rows, style);
+    new OperationPresenter(operation, runner, rows, style);
     runner.start(operation);
 }

@@ -26,6 +26,6 @@ void MemberDeletion::deactivateLockUser(LockFleet &fleet, OperationRunner &runne
     OperationPresenter::Style style;
     style.markText = true;
     style.unmarkWhenSent = true;
-    new OperationPresenter(operation, rows, style);
+    new OperationPresenter(operation, runner, rows, style);
     runner.start(operation);
 }

@@ -38,12 +38,13 @@ namespace {
 
 // The distribution of `staff` onto `targets` (with `askFirst`, after the question for all),
 // shown in the window; the caller starts it.
-DistributionOperation *distribute(LockRows &rows, const QList<theLwConnection *> &targets,
-                                  const LockMember &staff, bool askFirst) {
+DistributionOperation *distribute(OperationRunner &runner, LockRows &rows,
+                                  const QList<theLwConnection *> &targets, const LockMember &staff,
+                                  bool askFirst) {
     auto *operation =
         new DistributionOperation(targets, staff, Configurations::instance().readStdRights(),
                                   askFirst, &MessageBoxQuestions::instance());
-    new OperationPresenter(operation, rows, OperationPresenter::Style{});
+    new OperationPresenter(operation, runner, rows, OperationPresenter::Style{});
     return operation;
 }
 
@@ -54,7 +55,7 @@ void MemberDistribution::copyToLock(LockFleet &fleet, OperationRunner &runner, L
     theLwConnection *record = fleet.find(connection);
     if (!record || Wait::quitting())
         return;
-    runner.start(distribute(rows, {record}, staff, false));
+    runner.start(distribute(runner, rows, {record}, staff, false));
 }
 
 QList<MemberDistribution::MenuEntry>
@@ -102,7 +103,7 @@ void MemberDistribution::choose(LockFleet &fleet, OperationRunner &runner, LockR
             targets.append(entry.target);
     }
     fleet.distributing() = true;
-    DistributionOperation *operation = distribute(rows, targets, staff, true);
+    DistributionOperation *operation = distribute(runner, rows, targets, staff, true);
     QObject::connect(operation, &LockOperation::finished, &fleet,
                      [&fleet] { fleet.distributing() = false; });
     runner.start(operation);

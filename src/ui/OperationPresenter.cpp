@@ -8,6 +8,7 @@
 #include "lwMessageBox.h"
 #include "lwTreeWidgetItem.h"
 #include "ops/LockOperation.h"
+#include "ops/OperationRunner.h"
 #include "util/Wait.h"
 
 #include <QCoreApplication>
@@ -25,8 +26,9 @@ bool showingMessage = false;
 
 } // namespace
 
-OperationPresenter::OperationPresenter(LockOperation *operation, LockRows &rows, const Style &style)
-    : m_rows(rows), m_style(style) {
+OperationPresenter::OperationPresenter(LockOperation *operation, OperationRunner &runner,
+                                       LockRows &rows, const Style &style)
+    : QObject(&runner), m_rows(rows), m_style(style) {
     connect(operation, &LockOperation::systemStarted, this, &OperationPresenter::systemStarted);
     connect(operation, &LockOperation::systemFinished, this, &OperationPresenter::systemFinished);
     connect(operation, &LockOperation::finished, this, &OperationPresenter::finished);

@@ -12,6 +12,7 @@
 
 class LockOperation;
 class LockRows;
+class OperationRunner;
 class lwMessageBox;
 struct theLwConnection;
 
@@ -35,9 +36,11 @@ public:
         QString boxHeader;
     };
 
-    // `rows`: where the presenter finds the rows of the systems (it must outlive the
-    // operation).
-    OperationPresenter(LockOperation *operation, LockRows &rows, const Style &style);
+    // `rows`: where the presenter finds the rows of the systems. The presenter is a child of
+    // `runner`, which starts the operation: it goes with the runner at the latest, before the
+    // rows do.
+    OperationPresenter(LockOperation *operation, OperationRunner &runner, LockRows &rows,
+                       const Style &style);
     ~OperationPresenter() override;
 
     // Runs on the GUI thread once the operation ended, after its last message was queued.

@@ -71,7 +71,7 @@ void RemoteRelease::releaseSelected(LockFleet &fleet, OperationRunner &runner, L
     OperationPresenter::Style style;
     style.workingBox = true;
     style.boxHeader = OperationTexts::personHeader(member->lastName, member->firstName);
-    new OperationPresenter(operation, rows, style);
+    new OperationPresenter(operation, runner, rows, style);
     runner.start(operation);
 }
 
@@ -82,7 +82,7 @@ void RemoteRelease::releaseAllLockUsers(LockFleet &fleet, OperationRunner &runne
     auto *operation = new ReleaseOperation(selected, &MessageBoxQuestions::instance());
     OperationPresenter::Style style;
     style.workingBox = true;
-    auto *presenter = new OperationPresenter(operation, rows, style);
+    auto *presenter = new OperationPresenter(operation, runner, rows, style);
     // The results arrive before the end, in order, on this thread.
     auto released = std::make_shared<int>(0);
     QObject::connect(operation, &LockOperation::systemFinished, presenter,
@@ -127,6 +127,6 @@ void RemoteRelease::releaseEverywhere(LockFleet &fleet, OperationRunner &runner,
                              &MessageBoxQuestions::instance());
     OperationPresenter::Style style;
     style.workingBox = true;
-    new OperationPresenter(operation, rows, style);
+    new OperationPresenter(operation, runner, rows, style);
     runner.start(operation);
 }

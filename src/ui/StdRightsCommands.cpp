@@ -28,7 +28,7 @@ void StdRightsCommands::unifySelected(OperationRunner &runner, LockRows &rows,
     auto *operation = new UnifyOperation(selected);
     OperationPresenter::Style style;
     style.markText = true;
-    new OperationPresenter(operation, rows, style);
+    new OperationPresenter(operation, runner, rows, style);
     runner.start(operation);
 }
 
@@ -46,7 +46,7 @@ void StdRightsCommands::unifyAll(LockFleet &fleet, OperationRunner &runner, Lock
     auto *operation = new UnifyOperation(systems);
     OperationPresenter::Style style;
     style.markText = true;
-    auto *presenter = new OperationPresenter(operation, rows, style);
+    auto *presenter = new OperationPresenter(operation, runner, rows, style);
     presenter->onFinished = [button = QPointer<QWidget>(trigger)] {
         if (button)
             button->setEnabled(true);
@@ -62,6 +62,6 @@ void StdRightsCommands::reloadSelected(OperationRunner &runner, LockRows &rows,
     // change follows it once the box confirms it) and with other credentials given to it alone
     // ("Anmelden als...").
     auto *operation = new ReconnectOperation(selected);
-    new OperationPresenter(operation, rows, OperationPresenter::Style{});
+    new OperationPresenter(operation, runner, rows, OperationPresenter::Style{});
     runner.start(operation);
 }
