@@ -46,6 +46,23 @@
     </message>
 </context>
 <context>
+    <name>CtlCommands</name>
+    <message numerus="yes">
+        <source>%n aktive(r) Schlossbenutzer ohne Personalnummer nicht aufgenommen.</source>
+        <translation>
+            <numerusform>%n aktiver Schlossbenutzer ohne Personalnummer nicht aufgenommen.</numerusform>
+            <numerusform>%n aktive Schlossbenutzer ohne Personalnummer nicht aufgenommen.</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>%n weitere(r) Schlossbenutzer einer Person auf demselben Schloss nicht aufgenommen.</source>
+        <translation>
+            <numerusform>%n weiterer Schlossbenutzer einer Person auf demselben Schloss nicht aufgenommen.</numerusform>
+            <numerusform>%n weitere Schlossbenutzer einer Person auf demselben Schloss nicht aufgenommen.</numerusform>
+        </translation>
+    </message>
+</context>
+<context>
     <name>FleetHealth</name>
     <message numerus="yes">
         <source>%n Schlösser</source>

@@ -471,6 +471,236 @@
     </message>
 </context>
 <context>
+    <name>CtlCommandLine</name>
+    <message>
+        <source>Zustand jedes Schlosses der Liste (--json für Skripte).</source>
+        <translation>State of every lock system of the list (--json for scripts).</translation>
+    </message>
+    <message>
+        <source>Einstellungen und Schlossbenutzer aller erreichbaren Schlösser als PDF, HTML oder CSV, wie die Konsole sie exportiert.</source>
+        <translation>Settings and lock users of every reachable lock system as PDF, HTML or CSV, as the console exports them.</translation>
+    </message>
+    <message>
+        <source>Der Berechtigungsbericht der Schlösser als CSV.</source>
+        <translation>The access report of the lock systems as CSV.</translation>
+    </message>
+    <message>
+        <source>Die Schlösser, wie sie sind, als Soll-Zustand-Datei.</source>
+        <translation>The lock systems as they are, as a desired-state file.</translation>
+    </message>
+    <message>
+        <source>Prüft die Kette des Konsolenprotokolls (ohne Datei: das eigene Protokoll).</source>
+        <translation>Checks the chain of the console&apos;s audit trail (without a file: its own trail).</translation>
+    </message>
+    <message>
+        <source>Zeigt diese Hilfe.</source>
+        <translation>Shows this help.</translation>
+    </message>
+    <message>
+        <source>Zeigt die Version.</source>
+        <translation>Shows the version.</translation>
+    </message>
+    <message>
+        <source>Schlossliste aus DATEI statt der Liste der Konsole.</source>
+        <translation>Lock list from FILE instead of the console&apos;s list.</translation>
+    </message>
+    <message>
+        <source>DATEI</source>
+        <translation>FILE</translation>
+    </message>
+    <message>
+        <source>Einstellungen aus VERZEICHNIS statt aus denen der Konsole.</source>
+        <translation>Settings from DIRECTORY instead of the console&apos;s.</translation>
+    </message>
+    <message>
+        <source>VERZEICHNIS</source>
+        <translation>DIRECTORY</translation>
+    </message>
+    <message>
+        <source>Benutzernummer der Anmeldung (ohne: die letzte der Konsole).</source>
+        <translation>User number to log in with (without: the console&apos;s last one).</translation>
+    </message>
+    <message>
+        <source>NUMMER</source>
+        <translation>NUMBER</translation>
+    </message>
+    <message>
+        <source>Passwort aus der ersten Zeile von DATEI (nur für den Besitzer lesbar). Ohne: aus der Standardeingabe, wenn sie kein Terminal ist, sonst wird es ohne Echo abgefragt.</source>
+        <translation>Password from the first line of FILE (readable by its owner only). Without: from standard input when it is not a terminal, else asked for without echo.</translation>
+    </message>
+    <message>
+        <source>So viele Schlösser werden gleichzeitig gelesen (Vorgabe: %1).</source>
+        <translation>How many lock systems are read at once (default: %1).</translation>
+    </message>
+    <message>
+        <source>N</source>
+        <translation>N</translation>
+    </message>
+    <message>
+        <source>So viele Sekunden wird höchstens auf die Schlösser gewartet (Vorgabe: %1).</source>
+        <translation>How many seconds to wait for the lock systems at most (default: %1).</translation>
+    </message>
+    <message>
+        <source>SEKUNDEN</source>
+        <translation>SECONDS</translation>
+    </message>
+    <message>
+        <source>Sprache der Ausgaben: de oder en.</source>
+        <translation>Language of the output: de or en.</translation>
+    </message>
+    <message>
+        <source>Ausgabe als JSON statt als Tabelle.</source>
+        <translation>Output as JSON instead of a table.</translation>
+    </message>
+    <message>
+        <source>Format der Datei: pdf, html oder csv.</source>
+        <translation>Format of the file: pdf, html or csv.</translation>
+    </message>
+    <message>
+        <source>Hilfe: lockwarden-ctl --help</source>
+        <translation>Help: lockwarden-ctl --help</translation>
+    </message>
+    <message>
+        <source>Die Schlösser der Konsole von der Kommandozeile.</source>
+        <translation>The console&apos;s lock systems from the command line.</translation>
+    </message>
+    <message>
+        <source>Befehle:</source>
+        <translation>Commands:</translation>
+    </message>
+    <message>
+        <source>BEFEHL</source>
+        <translation>COMMAND</translation>
+    </message>
+    <message>
+        <source>status, export, report, snapshot oder verify-audit</source>
+        <translation>status, export, report, snapshot or verify-audit</translation>
+    </message>
+    <message>
+        <source>BEFEHL [ARGUMENTE]</source>
+        <translation>COMMAND [ARGUMENTS]</translation>
+    </message>
+    <message>
+        <source>der Befehl</source>
+        <translation>the command</translation>
+    </message>
+    <message>
+        <source>Die Datei, die geschrieben wird.</source>
+        <translation>The file to write.</translation>
+    </message>
+    <message>
+        <source>Protokolldateien, ältere zuerst.</source>
+        <translation>Audit trail files, older ones first.</translation>
+    </message>
+    <message>
+        <source>[DATEI…]</source>
+        <translation>[FILE…]</translation>
+    </message>
+    <message>
+        <source>Status:
+  0  erledigt, alle Schlösser online
+  1  erledigt, aber nicht alle Schlösser online (verify-audit: Kette verändert)
+  2  Fehler in Aufruf oder Eingabe
+  3  Anmeldung überall abgelehnt oder kein Schloss erreichbar
+  4  eine Aktion ist auf einem Schloss fehlgeschlagen</source>
+        <translation>Exit status:
+  0  done, every lock system online
+  1  done, but not every lock system online (verify-audit: chain altered)
+  2  error in the command line or the input
+  3  login refused everywhere or no lock system reachable
+  4  an action failed on a lock system</translation>
+    </message>
+    <message>
+        <source>Kein Befehl angegeben.</source>
+        <translation>No command given.</translation>
+    </message>
+    <message>
+        <source>Unbekannter Befehl &quot;%1&quot;.</source>
+        <translation>Unknown command &quot;%1&quot;.</translation>
+    </message>
+    <message>
+        <source>status erwartet keine Argumente: &quot;%1&quot;.</source>
+        <translation>status takes no arguments: &quot;%1&quot;.</translation>
+    </message>
+    <message>
+        <source>export braucht --format pdf, html oder csv.</source>
+        <translation>export needs --format pdf, html or csv.</translation>
+    </message>
+    <message>
+        <source>--format: &quot;%1&quot; ist kein Format (pdf, html oder csv).</source>
+        <translation>--format: &quot;%1&quot; is no format (pdf, html or csv).</translation>
+    </message>
+    <message>
+        <source>%1 erwartet genau eine DATEI.</source>
+        <translation>%1 takes exactly one FILE.</translation>
+    </message>
+    <message>
+        <source>--user: &quot;%1&quot; ist keine Benutzernummer.</source>
+        <translation>--user: &quot;%1&quot; is no user number.</translation>
+    </message>
+    <message>
+        <source>--jobs: &quot;%1&quot; ist keine Zahl von 1 bis %2.</source>
+        <translation>--jobs: &quot;%1&quot; is no number from 1 to %2.</translation>
+    </message>
+    <message>
+        <source>--timeout: &quot;%1&quot; ist keine Zahl von 1 bis %2.</source>
+        <translation>--timeout: &quot;%1&quot; is no number from 1 to %2.</translation>
+    </message>
+    <message>
+        <source>--lang: &quot;%1&quot; ist keine Sprache (de oder en).</source>
+        <translation>--lang: &quot;%1&quot; is no language (de or en).</translation>
+    </message>
+</context>
+<context>
+    <name>CtlCommands</name>
+    <message>
+        <source>Die Schlossliste der Konsole ist leer (--list DATEI nennt eine andere).</source>
+        <translation>The console&apos;s lock list is empty (--list FILE names another one).</translation>
+    </message>
+    <message>
+        <source>--list: Die Datei &quot;%1&quot; kann nicht gelesen werden.</source>
+        <translation>--list: The file &quot;%1&quot; cannot be read.</translation>
+    </message>
+    <message>
+        <source>--list: Die Datei &quot;%1&quot; enthält kein Schloss.</source>
+        <translation>--list: The file &quot;%1&quot; holds no lock system.</translation>
+    </message>
+    <message>
+        <source>--user: Keine Benutzernummer angegeben, und die Konsole hat keine gespeichert.</source>
+        <translation>--user: No user number given, and the console has none stored.</translation>
+    </message>
+    <message>
+        <source>%1 von %2 Schlössern gelesen</source>
+        <translation>%1 of %2 lock systems read</translation>
+    </message>
+    <message>
+        <source>Abgebrochen.</source>
+        <translation>Cancelled.</translation>
+    </message>
+    <message>
+        <source>%1: %2</source>
+        <translation>%1: %2</translation>
+    </message>
+    <message>
+        <source>Die Datei &quot;%1&quot; konnte nicht geschrieben werden.</source>
+        <translation>The file &quot;%1&quot; could not be written.</translation>
+    </message>
+    <message numerus="yes">
+        <source>%n aktive(r) Schlossbenutzer ohne Personalnummer nicht aufgenommen.</source>
+        <translation>
+            <numerusform>%n active lock user without a personnel number left out.</numerusform>
+            <numerusform>%n active lock users without a personnel number left out.</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>%n weitere(r) Schlossbenutzer einer Person auf demselben Schloss nicht aufgenommen.</source>
+        <translation>
+            <numerusform>%n further lock user of a person on the same lock system left out.</numerusform>
+            <numerusform>%n further lock users of a person on the same lock system left out.</numerusform>
+        </translation>
+    </message>
+</context>
+<context>
     <name>FleetAccessReport</name>
     <message>
         <source>Personalnummer</source>
@@ -844,6 +1074,41 @@
     </message>
 </context>
 <context>
+    <name>PasswordSource</name>
+    <message>
+        <source>Passwortdatei &quot;%1&quot; kann nicht gelesen werden: %2</source>
+        <translation>Password file &quot;%1&quot; cannot be read: %2</translation>
+    </message>
+    <message>
+        <source>Passwortdatei &quot;%1&quot; ist keine Datei.</source>
+        <translation>Password file &quot;%1&quot; is not a file.</translation>
+    </message>
+    <message>
+        <source>Passwortdatei &quot;%1&quot; ist für Gruppe oder andere zugänglich (Rechte %2); erlaubt ist nur der Besitzer (chmod 600).</source>
+        <translation>Password file &quot;%1&quot; is open to group or others (mode %2); only its owner may have access (chmod 600).</translation>
+    </message>
+    <message>
+        <source>Passwortdatei &quot;%1&quot;: die erste Zeile enthält kein Passwort.</source>
+        <translation>Password file &quot;%1&quot;: its first line holds no password.</translation>
+    </message>
+    <message>
+        <source>Kein Passwort: weder --password-file noch Standardeingabe noch Terminal.</source>
+        <translation>No password: neither --password-file nor standard input nor a terminal.</translation>
+    </message>
+    <message>
+        <source>Passwort: </source>
+        <translation>Password: </translation>
+    </message>
+    <message>
+        <source>Kein Passwort eingegeben.</source>
+        <translation>No password entered.</translation>
+    </message>
+    <message>
+        <source>Die Standardeingabe enthält kein Passwort in der ersten Zeile.</source>
+        <translation>Standard input holds no password on its first line.</translation>
+    </message>
+</context>
+<context>
     <name>PersonSearchView</name>
     <message>
         <source>Berechtigungsbericht</source>
@@ -1075,6 +1340,49 @@
     <message>
         <source>Orvalis</source>
         <translation>Orvalis</translation>
+    </message>
+</context>
+<context>
+    <name>StatusReport</name>
+    <message>
+        <source>online</source>
+        <translation>online</translation>
+    </message>
+    <message>
+        <source>Anmeldung abgelehnt</source>
+        <translation>login refused</translation>
+    </message>
+    <message>
+        <source>Zertifikat</source>
+        <translation>certificate</translation>
+    </message>
+    <message>
+        <source>offline</source>
+        <translation>offline</translation>
+    </message>
+    <message>
+        <source>Zustand</source>
+        <translation>State</translation>
+    </message>
+    <message>
+        <source>Servername</source>
+        <translation>Server name</translation>
+    </message>
+    <message>
+        <source>Schloss</source>
+        <translation>Lock system</translation>
+    </message>
+    <message>
+        <source>Schlossbenutzer</source>
+        <translation>Lock users</translation>
+    </message>
+    <message>
+        <source>Seit</source>
+        <translation>Since</translation>
+    </message>
+    <message>
+        <source>Zertifikat SHA-256:</source>
+        <translation>Certificate SHA-256:</translation>
     </message>
 </context>
 <context>

@@ -88,6 +88,8 @@ QByteArray AuditEntry::members() const {
     appendMember(out, "time", time.toUTC().toString(Qt::ISODateWithMs));
     appendMember(out, "console", consoleUser);
     appendMember(out, "osUser", osUser);
+    if (!origin.isEmpty())
+        appendMember(out, "origin", origin);
     appendMember(out, "action", action);
     if (!system.isEmpty())
         appendMember(out, "system", system);
@@ -118,6 +120,7 @@ std::optional<AuditEntry> AuditEntry::fromLine(QByteArrayView line) {
         QDateTime::fromString(o.value(QLatin1String("time")).toString(), Qt::ISODateWithMs);
     entry.consoleUser = o.value(QLatin1String("console")).toInteger();
     entry.osUser = o.value(QLatin1String("osUser")).toString();
+    entry.origin = o.value(QLatin1String("origin")).toString();
     entry.system = o.value(QLatin1String("system")).toString();
     entry.server = o.value(QLatin1String("server")).toString();
     entry.persNumber = o.value(QLatin1String("persNumber")).toInteger();

@@ -20,6 +20,7 @@ struct AuditEntry {
     QDateTime time; // UTC; set by the trail when the entry is written
     qint64 consoleUser = 0;
     QString osUser;
+    QString origin; // the program that wrote it when not the console ("lockwarden-ctl")
     QString action;
     QString system; // "host:port"
     QString server;

@@ -233,6 +233,7 @@ int AuditLog::record(AuditEntry entry) {
     entry.time = QDateTime::currentDateTimeUtc();
     entry.consoleUser = m_consoleUser.load();
     entry.osUser = m_osUser;
+    entry.origin = m_origin;
     return append(&entry);
 }
 
@@ -273,6 +274,7 @@ int AuditLog::append(const AuditEntry *entry) {
             failure.time = QDateTime::currentDateTimeUtc();
             failure.consoleUser = m_consoleUser.load();
             failure.osUser = m_osUser;
+            failure.origin = m_origin;
             batch.reserve(m_held.size() + 2);
             batch.append(failure);
             batch.append(m_held);

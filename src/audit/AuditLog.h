@@ -53,6 +53,9 @@ public:
     void setConsoleUser(qint64 userNumber);
     qint64 consoleUser() const { return m_consoleUser.load(); }
     QString osUser() const { return m_osUser; }
+    // The program written into every entry from now on; empty (the console) leaves it out.
+    // Set once at start, before any entry is written.
+    void setOrigin(const QString &origin) { m_origin = origin; }
 
     // Writes `entry` with the current UTC time, the console's user number and the operating
     // system's user. 0 when written, else the errno of the failure (the entry is held back).
@@ -80,6 +83,7 @@ private:
     qint64 m_rotationBytes = defaultRotationBytes;
     std::atomic<qint64> m_consoleUser{0};
     const QString m_osUser;
+    QString m_origin;
 
     // The file as this writer left it: its identity, its size and the hash of its last line.
     quint64 m_device = 0;

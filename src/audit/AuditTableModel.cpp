@@ -87,7 +87,8 @@ QString AuditTableModel::text(const AuditEntry &entry, int column) {
     case ConsoleUser:
         return number(entry.consoleUser);
     case OsUser:
-        return entry.osUser;
+        return entry.origin.isEmpty() ? entry.osUser
+                                      : QStringLiteral("%1 (%2)").arg(entry.osUser, entry.origin);
     case Action:
         return AuditAction::label(entry.action);
     case System:

@@ -222,7 +222,13 @@ int LockFleet::workerLimit() const {
     // parts of their work to the same global pool and wait for them: workers that held every
     // pool thread would deadlock the window. Two pool threads (at least one on a pool made
     // smaller after start-up) always stay free of workers.
-    return std::min(maxWorkers, std::max(1, QThreadPool::globalInstance()->maxThreadCount() - 2));
+    return std::min(m_maxWorkers, std::max(1, QThreadPool::globalInstance()->maxThreadCount() - 2));
+}
+
+void LockFleet::setWorkerLimit(int jobs) {
+    m_maxWorkers = std::clamp(jobs, 1, maxJobs);
+    QThreadPool *pool = QThreadPool::globalInstance();
+    pool->setMaxThreadCount(std::max(m_maxWorkers + 2, pool->maxThreadCount()));
 }
 
 void LockFleet::poll() {

@@ -99,6 +99,11 @@ public:
     // The worker's part: reads the lock system and returns the rows to show.
     static LockRowSnapshot readLockwarden(theLwConnection *record, PollWorkerTracker &workers);
 
+    // At most `jobs` workers from now on (1 to maxJobs; the pool is widened to match). A fleet
+    // without a window may read more systems at once than the console's maxWorkers.
+    static constexpr int maxJobs = 32;
+    void setWorkerLimit(int jobs);
+
     std::atomic<int> &runningWorkers() { return m_running; }
     PollWorkerTracker::Stats workerStats() const { return m_workers->stats(); }
 
@@ -148,6 +153,7 @@ private:
     std::shared_ptr<PollWorkerTracker> m_workers;
     std::atomic<int> m_running{0};
     int m_recordHolds = 0;
+    int m_maxWorkers = maxWorkers;
     bool m_distributing = false;
     bool m_shutDown = false;
     bool m_idle = true;

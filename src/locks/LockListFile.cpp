@@ -1,5 +1,7 @@
 #include "LockListFile.h"
 
+#include <QFile>
+
 #include <limits>
 
 namespace {
@@ -103,4 +105,19 @@ long long LockListFile::leadingInteger(const QByteArray &field) {
         value = value * 10 + digit;
     }
     return negative ? -value : value;
+}
+
+std::optional<QStringList> LockListFile::readFile(const QString &fileName) {
+    QFile file(fileName);
+    if (!file.open(QIODevice::ReadOnly))
+        return std::nullopt;
+    Reader reader;
+    char buffer[PieceLimit + 1];
+    for (;;) {
+        const qint64 length = file.readLine(buffer, sizeof buffer);
+        if (length <= 0)
+            break; // end of the file or a read error
+        reader.addPiece(QByteArray(buffer, length));
+    }
+    return reader.hosts();
 }

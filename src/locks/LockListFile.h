@@ -31,6 +31,10 @@ public:
         QSet<QString> m_seen;
     };
 
+    // The host specifications of the file `fileName`, read piece by piece so that a large
+    // file is never held in memory at once; nothing when it cannot be opened.
+    static std::optional<QStringList> readFile(const QString &fileName);
+
     // The host specifications of a file's bytes, in file order, without duplicates. Accepts LF or
     // CR LF, lines of type 5 and 6 (leading digits of the first field), double quotes around or
     // inside the host; skips the header, short pieces and lines with fewer than four fields.

@@ -52,22 +52,13 @@ QStringList LockListDialogs::loadHostFile(QWidget *parent) {
     if (const std::optional<QString> dir = LockListFile::directoryOf(name))
         settings.setLoadHostDirectory(*dir);
 
-    QFile file(name);
-    if (!file.open(QIODevice::ReadOnly)) {
+    const std::optional<QStringList> hosts = LockListFile::readFile(name);
+    if (!hosts) {
         FileDialogs::question(
             parent, caption(),
             QCoreApplication::translate("Configurations", "Die Datei konnte nicht gelesen werden"),
             QMessageBox::Cancel);
         return {};
     }
-    // Piece by piece, so that a large file is never held in memory at once.
-    LockListFile::Reader reader;
-    char buffer[LockListFile::PieceLimit + 1];
-    for (;;) {
-        const qint64 length = file.readLine(buffer, sizeof buffer);
-        if (length <= 0)
-            break; // end of the file or a read error
-        reader.addPiece(QByteArray(buffer, length));
-    }
-    return QStringList{name} + reader.hosts();
+    return QStringList{name} + *hosts;
 }

@@ -7,6 +7,7 @@
 #include "audit/AuditTableModel.h"
 #include "export/CsvTableWriter.h"
 #include "export/OverviewDocument.h"
+#include "policy/DesiredStateFile.h"
 #include "search/AccessOverview.h"
 #include "search/FleetAccessReport.h"
 
@@ -87,6 +88,13 @@ private slots:
         QTest::newRow("console's trail: host, server and detail")
             << std::function<QString()>(auditCsv)
             << QStringList{"'+tresor.example:443", guarded, "'-1+2"};
+        // Its fields are separated by ";": read here as the other files are.
+        QTest::newRow("desired-state snapshot: names and host; numbers and rights bare")
+            << std::function<QString()>([] {
+                   return QString::fromUtf8(DesiredStateFile::snapshot({hostileSystem()}).bytes)
+                       .replace(QLatin1Char(';'), QLatin1Char('\t'));
+               })
+            << QStringList{"4711", "'@Müller", "Jörg", "'+tresor.example", "1:2"};
     }
     void everyCsvGuardsEveryTextCell() {
         QFETCH(std::function<QString()>, write);

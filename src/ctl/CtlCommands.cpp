@@ -1,0 +1,251 @@
+#include "CtlCommands.h"
+
+#include "CtlCommandLine.h"
+#include "PasswordSource.h"
+#include "StatusReport.h"
+#include "app/CommandLine.h"
+#include "audit/AuditAction.h"
+#include "audit/AuditLog.h"
+#include "audit/AuditRecorder.h"
+#include "export/CsvTableWriter.h"
+#include "export/ExportFileWriter.h"
+#include "export/HtmlTableWriter.h"
+#include "export/OverviewDocument.h"
+#include "locks/LockListFile.h"
+#include "ops/FleetReader.h"
+#include "policy/DesiredStateFile.h"
+#include "search/FleetAccessReport.h"
+#include "settings/Configurations.h"
+#include "settings/SecretString.h"
+
+#include <QFileInfo>
+#include <QSaveFile>
+
+#include <cstdio>
+#include <unistd.h>
+
+namespace {
+
+void toStream(FILE *stream, const QString &text) {
+    const QByteArray bytes = text.toUtf8();
+    std::fwrite(bytes.constData(), 1, size_t(bytes.size()), stream);
+    std::fflush(stream);
+}
+
+void message(const QString &text) {
+    toStream(stderr, QStringLiteral("lockwarden-ctl: %1\n").arg(text));
+}
+
+} // namespace
+
+CtlCommands::CtlCommands(const CtlOptions &options) : m_options(options) {}
+
+CtlCommands::~CtlCommands() = default;
+
+int CtlCommands::fleetCode(int total, int online) {
+    if (online == 0)
+        return CtlCommandLine::NoneReached;
+    return online < total ? CtlCommandLine::NotAllOnline : CtlCommandLine::Done;
+}
+
+int CtlCommands::run() {
+    if (m_options.command == CtlOptions::VerifyAudit)
+        return verifyAudit();
+    const int read = readFleet();
+    if (read == CtlCommandLine::UsageError || !m_reader)
+        return read;
+    switch (m_options.command) {
+    case CtlOptions::Status:
+        return status();
+    case CtlOptions::Export:
+        return exportFile();
+    case CtlOptions::Report:
+        return report();
+    case CtlOptions::Snapshot:
+        return snapshot();
+    case CtlOptions::VerifyAudit:
+        break;
+    }
+    return CtlCommandLine::UsageError;
+}
+
+bool CtlCommands::hostSpecs(QStringList *hosts) {
+    if (m_options.listFile.isEmpty()) {
+        *hosts = Configurations::instance().hostList();
+        if (hosts->isEmpty()) {
+            message(tr("Die Schlossliste der Konsole ist leer (--list DATEI nennt eine andere)."));
+            return false;
+        }
+        return true;
+    }
+    const std::optional<QStringList> read = LockListFile::readFile(m_options.listFile);
+    if (!read) {
+        message(tr("--list: Die Datei \"%1\" kann nicht gelesen werden.").arg(m_options.listFile));
+        return false;
+    }
+    if (read->isEmpty()) {
+        message(tr("--list: Die Datei \"%1\" enthält kein Schloss.").arg(m_options.listFile));
+        return false;
+    }
+    *hosts = *read;
+    return true;
+}
+
+int CtlCommands::readFleet() {
+    QStringList hosts;
+    if (!hostSpecs(&hosts))
+        return CtlCommandLine::UsageError;
+    const qint64 user =
+        m_options.user > 0 ? m_options.user : Configurations::instance().lastLoginId();
+    if (user <= 0) {
+        message(tr("--user: Keine Benutzernummer angegeben, und die Konsole hat keine "
+                   "gespeichert."));
+        return CtlCommandLine::UsageError;
+    }
+    SecretString password;
+    QString error;
+    if (!PasswordSource::read(m_options.passwordFile, password, &error)) {
+        message(error);
+        return CtlCommandLine::UsageError;
+    }
+    AuditLog::instance().setConsoleUser(user);
+
+    QString login = password;
+    m_reader = std::make_unique<FleetReader>(hosts, user, login, m_options.jobs);
+    SecretString::wipe(login);
+    if (::isatty(STDERR_FILENO)) {
+        QObject::connect(m_reader.get(), &FleetReader::progress, [this](int settled, int total) {
+            m_progressShown = true;
+            toStream(stderr, QLatin1Char('\r') +
+                                 tr("%1 von %2 Schlössern gelesen").arg(settled).arg(total));
+        });
+    }
+    const bool finished = m_reader->read(QDeadlineTimer(qint64(m_options.timeoutSeconds) * 1000));
+    if (m_progressShown)
+        toStream(stderr, QStringLiteral("\n"));
+    if (!finished) {
+        message(tr("Abgebrochen."));
+        m_reader.reset();
+        return CtlCommandLine::ActionFailed;
+    }
+    return CtlCommandLine::Done;
+}
+
+int CtlCommands::reportUnreachable() {
+    const QList<FleetReader::System> systems = m_reader->systems();
+    int online = 0;
+    for (const FleetReader::System &system : systems) {
+        if (system.category == FleetHealth::Online) {
+            ++online;
+            continue;
+        }
+        const QString name = system.server.isEmpty()
+                                 ? system.hostPort
+                                 : QStringLiteral("%1 (%2)").arg(system.hostPort, system.server);
+        message(tr("%1: %2").arg(name, StatusReport::stateText(system.category)));
+    }
+    return fleetCode(int(systems.size()), online);
+}
+
+int CtlCommands::status() {
+    const QList<FleetReader::System> systems = m_reader->systems();
+    int online = 0;
+    for (const FleetReader::System &system : systems)
+        online += system.category == FleetHealth::Online ? 1 : 0;
+    if (m_options.json) {
+        const QByteArray json = StatusReport::json(systems);
+        std::fwrite(json.constData(), 1, size_t(json.size()), stdout);
+        std::fflush(stdout);
+    } else {
+        toStream(stdout, StatusReport::table(systems, QDateTime::currentDateTime()));
+    }
+    return fleetCode(int(systems.size()), online);
+}
+
+QString CtlCommands::auditedName() const {
+    return QFileInfo(m_options.file).absoluteFilePath();
+}
+
+int CtlCommands::finishWrite(bool written, const QString &detail) {
+    AuditRecorder::record(AuditEntry::of(AuditAction::exportWritten)
+                              .withOutcome(written ? AuditAction::ok : AuditAction::failed)
+                              .withDetail(detail));
+    if (!written) {
+        message(tr("Die Datei \"%1\" konnte nicht geschrieben werden.").arg(m_options.file));
+        return CtlCommandLine::ActionFailed;
+    }
+    toStream(stdout, m_options.file + QLatin1Char('\n'));
+    return CtlCommandLine::Done;
+}
+
+int CtlCommands::exportFile() {
+    const int code = reportUnreachable();
+    if (code == CtlCommandLine::NoneReached)
+        return code;
+    const QList<ExportLockSnapshot> systems = m_reader->onlineSnapshots();
+    const QList<InfoTable> tables = OverviewDocument::build(systems);
+    bool written = false;
+    if (m_options.format == QLatin1String("csv"))
+        written = ExportFileWriter::writeText(m_options.file, CsvTableWriter::toCsv(tables));
+    else if (m_options.format == QLatin1String("html"))
+        written = ExportFileWriter::writeText(m_options.file, HtmlTableWriter::toHtml(tables));
+    else
+        written = ExportFileWriter::writePdf(m_options.file, HtmlTableWriter::toHtml(tables));
+    const int result = finishWrite(written, QStringLiteral("file=%1 format=%2 systems=%3")
+                                                .arg(auditedName(), m_options.format)
+                                                .arg(systems.size()));
+    return result != CtlCommandLine::Done ? result : code;
+}
+
+int CtlCommands::report() {
+    const int code = reportUnreachable();
+    if (code == CtlCommandLine::NoneReached)
+        return code;
+    const QList<ExportLockSnapshot> systems = m_reader->allSnapshots();
+    int unreachable = 0;
+    for (const ExportLockSnapshot &system : systems)
+        unreachable += system.status.ready && system.members ? 0 : 1;
+    QSaveFile file(m_options.file);
+    const qint64 rows =
+        file.open(QIODevice::WriteOnly) ? FleetAccessReport::writeCsv(file, systems) : -1;
+    if (rows < 0)
+        file.cancelWriting();
+    const bool written = rows >= 0 && file.commit();
+    const int result =
+        finishWrite(written, QStringLiteral("file=%1 format=csv report=fleet-access systems=%2 "
+                                            "unreachable=%3 rows=%4")
+                                 .arg(auditedName())
+                                 .arg(systems.size())
+                                 .arg(unreachable)
+                                 .arg(rows));
+    return result != CtlCommandLine::Done ? result : code;
+}
+
+int CtlCommands::snapshot() {
+    const int code = reportUnreachable();
+    if (code == CtlCommandLine::NoneReached)
+        return code;
+    const QList<ExportLockSnapshot> systems = m_reader->onlineSnapshots();
+    const DesiredStateFile::Snapshot snap = DesiredStateFile::snapshot(systems);
+    if (snap.withoutPersNumber > 0)
+        message(tr("%n aktive(r) Schlossbenutzer ohne Personalnummer nicht aufgenommen.", "",
+                   snap.withoutPersNumber));
+    if (snap.duplicates > 0)
+        message(tr("%n weitere(r) Schlossbenutzer einer Person auf demselben Schloss nicht "
+                   "aufgenommen.",
+                   "", snap.duplicates));
+    QSaveFile file(m_options.file);
+    const bool written = file.open(QIODevice::WriteOnly) &&
+                         file.write(snap.bytes) == snap.bytes.size() && file.commit();
+    const int result =
+        finishWrite(written, QStringLiteral("file=%1 format=csv snapshot=desired-state "
+                                            "systems=%2 rows=%3")
+                                 .arg(auditedName())
+                                 .arg(systems.size())
+                                 .arg(snap.rows));
+    return result != CtlCommandLine::Done ? result : code;
+}
+
+int CtlCommands::verifyAudit() {
+    return CommandLine::verifyAudit(m_options.files);
+}

@@ -1,0 +1,50 @@
+#pragma once
+
+#include "CtlOptions.h"
+
+#include <QCoreApplication>
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+#include <memory>
+
+class FleetReader;
+
+// Carries out one parsed command of lockwarden-ctl and returns its exit code: reads the fleet
+// (the console's list and settings, or the ones the options name), writes results on stdout
+// and messages on stderr, and records what it writes in the console's audit trail.
+class CtlCommands {
+    Q_DECLARE_TR_FUNCTIONS(CtlCommands)
+public:
+    explicit CtlCommands(const CtlOptions &options);
+    ~CtlCommands();
+    CtlCommands(const CtlCommands &) = delete;
+    CtlCommands &operator=(const CtlCommands &) = delete;
+
+    int run();
+
+    // The exit code of a fleet that was read: 0 every system online, 1 some not, 3 none.
+    static int fleetCode(int total, int online);
+
+private:
+    int readFleet();
+    int status();
+    int exportFile();
+    int report();
+    int snapshot();
+    int verifyAudit();
+
+    // The lock list to read: --list or the console's. Nothing with a message on stderr.
+    bool hostSpecs(QStringList *hosts);
+    // Tells on stderr which systems are not online; returns the fleet's exit code.
+    int reportUnreachable();
+    // The written file's name as the trail records it: absolute.
+    QString auditedName() const;
+    // `written` or not: the audit entry, the message, the exit code.
+    int finishWrite(bool written, const QString &detail);
+
+    CtlOptions m_options;
+    std::unique_ptr<FleetReader> m_reader;
+    bool m_progressShown = false;
+};

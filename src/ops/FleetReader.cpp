@@ -1,0 +1,124 @@
+#include "FleetReader.h"
+
+#include "api/LwConstants.h"
+#include "api/LwTcpApi.h"
+#include "export/OverviewDocument.h"
+#include "locks/CertificateDetails.h"
+#include "locks/LockFleet.h"
+#include "locks/LockwardenConnection.h"
+#include "locks/theLwConnection.h"
+#include "util/Wait.h"
+
+#include <QTimer>
+
+namespace {
+
+// The console's poll interval: how often the fleet takes in changes and starts workers.
+constexpr int tickMs = 100;
+
+QString hostPortOf(const theLwConnection *record) {
+    const LwLoginData login = record->connection->status()->login();
+    return QStringLiteral("%1:%2").arg(login.host).arg(login.port);
+}
+
+} // namespace
+
+FleetReader::FleetReader(const QStringList &hostSpecs, qint64 userNumber, const QString &password,
+                         int jobs, QObject *parent)
+    : QObject(parent), m_fleet(std::make_unique<LockFleet>()), m_tick(new QTimer(this)) {
+    m_fleet->setWorkerLimit(jobs);
+    m_fleet->login().userNumber = userNumber;
+    m_fleet->login().password = password;
+    connect(m_fleet.get(), &LockFleet::systemRead, this,
+            [this](theLwConnection *record, const LockRowSnapshot &snap) {
+                // A system still on its way (logging in) has state OK without being online.
+                if (snap.online || snap.state != LW_STATE_OK)
+                    settle(record, snap.online, snap.state, int(snap.users.size()));
+            });
+    for (const QString &host : hostSpecs)
+        m_fleet->add(host);
+    m_open = int(m_fleet->systems().size());
+    m_tick->setInterval(tickMs);
+    connect(m_tick, &QTimer::timeout, m_fleet.get(), &LockFleet::poll);
+}
+
+FleetReader::~FleetReader() {
+    m_tick->stop();
+    m_fleet->shutdown(1500);
+}
+
+void FleetReader::settle(theLwConnection *record, bool online, int state, int lockUsers) {
+    System &system = m_settled[record];
+    if (!system.settled)
+        --m_open;
+    system.settled = true;
+    system.state = state;
+    system.category = FleetHealth::categoryOf(online, state);
+    system.lockUsers = online ? lockUsers : 0;
+    const int total = int(m_fleet->systems().size());
+    emit progress(total - m_open, total);
+}
+
+bool FleetReader::read(QDeadlineTimer deadline) {
+    m_tick->start();
+    Wait wait;
+    wait.notifyOn(m_fleet.get(), &LockFleet::systemRead);
+    const Wait::Result result = wait.until(deadline, [this] { return m_open <= 0; });
+    m_tick->stop();
+    return result != Wait::Quitting;
+}
+
+QList<FleetReader::System> FleetReader::systems() const {
+    QList<System> systems;
+    systems.reserve(m_fleet->systems().size());
+    for (const theLwConnection *record : m_fleet->systems()) {
+        System system = m_settled.value(record);
+        system.hostPort = hostPortOf(record);
+        system.server = record->connection->status()->serverName();
+        if (!system.settled)
+            system.category = FleetHealth::Offline;
+        if (system.category == FleetHealth::Certificate) {
+            const QSslCertificate presented = record->connection->api()->untrustedCertificate();
+            if (!presented.isNull())
+                system.fingerprint = CertificateDetails::pin(presented);
+        }
+        const FleetHealth::Since since = m_fleet->health().since(LockFleet::keyOf(record));
+        system.since = since.known ? since.stateSince : QDateTime();
+        systems.append(system);
+    }
+    return systems;
+}
+
+QList<ExportLockSnapshot> FleetReader::onlineSnapshots() const {
+    QList<ExportLockSnapshot> snapshots;
+    for (const theLwConnection *record : m_fleet->systems()) {
+        if (record->connection->status()->ready())
+            snapshots.append(OverviewDocument::snapshot(*record->connection));
+    }
+    return snapshots;
+}
+
+QList<ExportLockSnapshot> FleetReader::allSnapshots() const {
+    QList<ExportLockSnapshot> snapshots;
+    snapshots.reserve(m_fleet->systems().size());
+    for (const theLwConnection *record : m_fleet->systems()) {
+        ExportLockSnapshot snap;
+        snap.status = record->connection->status()->values();
+        snap.members = record->connection->cachedMembers();
+        snapshots.append(snap);
+    }
+    return snapshots;
+}
+
+QString FleetReader::categoryName(FleetHealth::Category category) {
+    switch (category) {
+    case FleetHealth::Online:
+        return QStringLiteral("online");
+    case FleetHealth::Refused:
+        return QStringLiteral("refused");
+    case FleetHealth::Certificate:
+        return QStringLiteral("certificate");
+    default:
+        return QStringLiteral("offline");
+    }
+}

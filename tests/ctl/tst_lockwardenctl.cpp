@@ -1,0 +1,507 @@
+// lockwarden-ctl as scripts and scheduled jobs run it: a process without a display, its own
+// home, the console's settings and trail there, against stand-in boxes on loopback (online,
+// refusing the login, with an unpinned certificate, answering too late, and a port where
+// nothing listens). Every exit code, the JSON shape, the password sources and their check, the
+// audit entries, and the files: the same bytes as the console's own export and report.
+#include "../export/ExportTestTools.h"
+#include "LockboxSim.h"
+#include "TestSupport.h"
+#include "api/LwLockStatus.h"
+#include "export/ExportLockSnapshot.h"
+#include "locks/LockFleet.h"
+#include "locks/LockwardenConnection.h"
+#include "locks/theLwConnection.h"
+#include "ops/FleetReader.h"
+#include "search/FleetAccessReport.h"
+#include "settings/Configurations.h"
+#include "ui/LockwardenOverviewPrinter.h"
+
+#include <QBuffer>
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QProcess>
+#include <QTcpServer>
+#include <QTemporaryDir>
+#include <QtTest>
+
+namespace {
+
+const QString ctlPath = QStringLiteral(LW_CTL_PATH);
+const QByteArray password = LockboxSim::adminPassword().toUtf8();
+
+struct CtlRun {
+    int code = -1;
+    QByteArray out;
+    QByteArray err;
+};
+
+// A home of its own for each run: settings under config/, the audit trail under data/.
+struct Home {
+    QTemporaryDir dir;
+    QString config() const { return dir.path() + QStringLiteral("/config"); }
+    QString trail() const { return dir.path() + QStringLiteral("/data/lockwarden-studio"); }
+    QString file(const QString &name) const { return dir.path() + QLatin1Char('/') + name; }
+
+    // The console's settings: its lock list, last login user and certificate pins.
+    void writeSettings(const QStringList &hosts, const QStringList &pinned) const {
+        QSettings settings(config() + QStringLiteral("/Kestrion GmbH/Lockwarden Studio.conf"),
+                           QSettings::IniFormat);
+        settings.setValue(QStringLiteral("lastLgInId"), LockboxSim::AdminId);
+        settings.setValue(QStringLiteral("hostLength"), int(hosts.size()));
+        for (int i = 0; i < hosts.size(); ++i)
+            settings.setValue(QStringLiteral("hosts/host%1").arg(i), hosts[i]);
+        for (const QString &host : pinned) {
+            settings.setValue(QStringLiteral("trustedCertificates/%1").arg(host).replace(':', '_'),
+                              QString::fromLatin1(LockboxSim::certificateSha256().toHex()));
+        }
+    }
+
+    CtlRun run(const QStringList &arguments, const QByteArray &input = password + '\n') const {
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        // As on a server: no display, no platform chosen.
+        env.remove(QStringLiteral("DISPLAY"));
+        env.remove(QStringLiteral("WAYLAND_DISPLAY"));
+        env.remove(QStringLiteral("QT_QPA_PLATFORM"));
+        env.insert(QStringLiteral("HOME"), dir.path());
+        env.insert(QStringLiteral("XDG_CONFIG_HOME"), config());
+        env.insert(QStringLiteral("XDG_DATA_HOME"), dir.path() + QStringLiteral("/data"));
+        QDir(dir.path()).mkpath(QStringLiteral("runtime"));
+        QFile::setPermissions(file(QStringLiteral("runtime")), QFileDevice::ReadOwner |
+                                                                   QFileDevice::WriteOwner |
+                                                                   QFileDevice::ExeOwner);
+        env.insert(QStringLiteral("XDG_RUNTIME_DIR"), file(QStringLiteral("runtime")));
+        QProcess process;
+        process.setProcessEnvironment(env);
+        process.setWorkingDirectory(dir.path());
+        LwTest::endWithTest(process);
+        process.start(ctlPath, arguments);
+        CtlRun run;
+        if (!process.waitForStarted(10000))
+            return run;
+        process.write(input);
+        process.closeWriteChannel();
+        if (!process.waitForFinished(120000)) {
+            process.kill();
+            process.waitForFinished();
+            return run;
+        }
+        run.code = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -2;
+        run.out = process.readAllStandardOutput();
+        run.err = process.readAllStandardError();
+        return run;
+    }
+
+    QList<QJsonObject> trailEntries() const {
+        QList<QJsonObject> entries;
+        QFile file(trail() + QStringLiteral("/audit.jsonl"));
+        if (!file.open(QIODevice::ReadOnly))
+            return entries;
+        for (const QByteArray &line : file.readAll().split('\n')) {
+            if (!line.isEmpty())
+                entries.append(QJsonDocument::fromJson(line).object());
+        }
+        return entries;
+    }
+};
+
+QString describe(const CtlRun &run) {
+    return QStringLiteral("exit %1\nstdout: %2\nstderr: %3")
+        .arg(run.code)
+        .arg(QString::fromUtf8(run.out), QString::fromUtf8(run.err));
+}
+
+QString loopback(quint16 port) {
+    return QStringLiteral("127.0.0.1:%1").arg(port);
+}
+
+// A loopback port where nothing listens.
+quint16 closedPort() {
+    QTcpServer server;
+    server.listen(QHostAddress::LocalHost, 0);
+    const quint16 port = server.serverPort();
+    server.close();
+    return port;
+}
+
+} // namespace
+
+class TestLockwardenCtl : public QObject {
+    Q_OBJECT
+
+private:
+    LockboxSim m_boxes;    // two boxes, pinned
+    LockboxSim m_refusing; // another administrator password
+    LockboxSim m_unpinned; // a certificate nobody trusted
+    LockboxSim m_late;     // answers after the run's time limit
+    quint16 m_closed = 0;
+
+    QString box(int i) const { return loopback(m_boxes.tlsPort(i)); }
+    QString refusing() const { return loopback(m_refusing.tlsPort()); }
+    QString unpinned() const { return loopback(m_unpinned.tlsPort()); }
+    QString late() const { return loopback(m_late.tlsPort()); }
+    QString closed() const { return loopback(m_closed); }
+    QStringList everyPin() const { return {box(0), box(1), refusing(), late()}; }
+
+    int activeMembers(LockboxSim &sim, int i) {
+        return sim.value(i, QStringLiteral("SELECT COUNT(*) FROM MEMBERS WHERE ACTIVE=1")).toInt();
+    }
+
+private slots:
+    void initTestCase() {
+        LwTest::isolateSettings();
+        QVERIFY2(QFile::exists(ctlPath), qPrintable(ctlPath));
+        const auto https = [](const QStringList &arguments, int boxes = 1) {
+            LockboxSim::Options options;
+            options.transport = LockboxSim::Https;
+            options.boxes = boxes;
+            options.arguments = arguments;
+            return options;
+        };
+        QVERIFY2(m_boxes.start(https({"--server-name", "Tresorraum"}, 2)),
+                 qPrintable(m_boxes.errorString()));
+        QVERIFY2(m_refusing.start(https({"--admin-password", "Anders-2025"})),
+                 qPrintable(m_refusing.errorString()));
+        QVERIFY2(m_unpinned.start(https({})), qPrintable(m_unpinned.errorString()));
+        QVERIFY2(m_late.start(https({"--fault", "slow=30000"})), qPrintable(m_late.errorString()));
+        m_closed = closedPort();
+        // The console in this process trusts what the command line's settings trust.
+        for (int i = 0; i < 2; ++i) {
+            Configurations::instance().setTrustedCertificate(
+                QStringLiteral("127.0.0.1"), m_boxes.tlsPort(i),
+                LockboxSim::certificateSha256().toHex());
+        }
+    }
+
+    void usage_data() {
+        QTest::addColumn<QStringList>("arguments");
+        QTest::addColumn<int>("code");
+        QTest::addColumn<QString>("said"); // on stdout for 0, on stderr otherwise
+        QTest::newRow("no command") << QStringList{} << 2 << "Kein Befehl";
+        QTest::newRow("unknown command") << QStringList{"frobnicate"} << 2 << "frobnicate";
+        QTest::newRow("export without format") << QStringList{"export", "x.pdf"} << 2 << "--format";
+        QTest::newRow("unknown format")
+            << QStringList{"export", "--format", "doc", "x.doc"} << 2 << "doc";
+        QTest::newRow("export without file")
+            << QStringList{"export", "--format", "csv"} << 2 << "DATEI";
+        QTest::newRow("jobs out of range") << QStringList{"--jobs", "0", "status"} << 2 << "--jobs";
+        QTest::newRow("timeout not a number")
+            << QStringList{"--timeout", "x", "status"} << 2 << "--timeout";
+        QTest::newRow("unknown language") << QStringList{"--lang", "fr", "status"} << 2 << "--lang";
+        QTest::newRow("user not a number")
+            << QStringList{"--user", "abc", "status"} << 2 << "--user";
+        QTest::newRow("another command's option")
+            << QStringList{"status", "--format", "pdf"} << 2 << "format";
+        QTest::newRow("surplus argument") << QStringList{"status", "extra"} << 2 << "extra";
+        QTest::newRow("list file missing")
+            << QStringList{"--list", "/nonexistent/liste.txt", "status"} << 2
+            << "/nonexistent/liste.txt";
+        QTest::newRow("no lock list") << QStringList{"status"} << 2 << "--list";
+        QTest::newRow("help") << QStringList{"--help"} << 0 << "verify-audit";
+        QTest::newRow("help of a command") << QStringList{"status", "--help"} << 0 << "--json";
+        QTest::newRow("help in English")
+            << QStringList{"--lang", "en", "--help"} << 0 << "not every lock system online";
+        QTest::newRow("version") << QStringList{"--version"} << 0 << "lockwarden-ctl 0.";
+    }
+    void usage() {
+        QFETCH(QStringList, arguments);
+        QFETCH(int, code);
+        QFETCH(QString, said);
+        Home home;
+        const int requests = m_boxes.requestCount(0);
+        const CtlRun run = home.run(arguments);
+        QVERIFY2(run.code == code, qPrintable(describe(run)));
+        const QByteArray &text = code == 0 ? run.out : run.err;
+        QVERIFY2(text.contains(said.toUtf8()), qPrintable(describe(run)));
+        QCOMPARE(m_boxes.requestCount(0), requests);
+    }
+
+    void exitCodes_data() {
+        QTest::addColumn<QStringList>("hosts");
+        QTest::addColumn<int>("code");
+        QTest::newRow("every system online") << QStringList{box(0), box(1)} << 0;
+        QTest::newRow("one offline") << QStringList{box(0), closed()} << 1;
+        QTest::newRow("late box counts as offline") << QStringList{box(0), late()} << 1;
+        QTest::newRow("certificate not trusted") << QStringList{box(0), unpinned()} << 1;
+        QTest::newRow("refused everywhere") << QStringList{refusing()} << 3;
+        QTest::newRow("nothing reachable") << QStringList{closed(), late()} << 3;
+    }
+    void exitCodes() {
+        QFETCH(QStringList, hosts);
+        QFETCH(int, code);
+        Home home;
+        home.writeSettings(hosts, everyPin());
+        const CtlRun run = home.run({"--timeout", "5", "status"});
+        QVERIFY2(run.code == code, qPrintable(describe(run)));
+        // One line per system after the header (and an untrusted certificate's fingerprint
+        // indented below its system).
+        int lines = 0;
+        for (const QByteArray &line : run.out.split('\n'))
+            lines += line.isEmpty() || line.startsWith(' ') ? 0 : 1;
+        QCOMPARE(lines, hosts.size() + 1);
+    }
+
+    void statusJson() {
+        Home home;
+        const QStringList hosts{box(0), box(1), refusing(), unpinned(), closed()};
+        home.writeSettings(hosts, everyPin());
+        const QDateTime before = QDateTime::currentDateTimeUtc().addSecs(-1);
+        const CtlRun run = home.run({"status", "--json", "--timeout", "10"});
+        QVERIFY2(run.code == 1, qPrintable(describe(run)));
+        QJsonParseError error;
+        const QJsonDocument json = QJsonDocument::fromJson(run.out, &error);
+        QVERIFY2(error.error == QJsonParseError::NoError, qPrintable(describe(run)));
+        const QJsonArray systems = json.object().value("systems").toArray();
+        QCOMPARE(systems.size(), hosts.size());
+        const QStringList states{"online", "online", "refused", "certificate", "offline"};
+        for (int i = 0; i < hosts.size(); ++i) {
+            const QJsonObject system = systems[i].toObject();
+            QCOMPARE(system.keys(),
+                     (QStringList{"fingerprint", "host", "lockUsers", "server", "since", "state"}));
+            QCOMPARE(system.value("host").toString(), hosts[i]);
+            QCOMPARE(system.value("state").toString(), states[i]);
+            const QDateTime since =
+                QDateTime::fromString(system.value("since").toString(), Qt::ISODate);
+            QVERIFY2(since.isValid() && since >= before,
+                     qPrintable(system.value("since").toString()));
+            if (i == 3) {
+                QCOMPARE(system.value("fingerprint").toString().toLatin1(),
+                         LockboxSim::certificateSha256().toHex());
+            } else {
+                QVERIFY(system.value("fingerprint").isNull());
+            }
+        }
+        for (int i = 0; i < 2; ++i) {
+            QCOMPARE(systems[i].toObject().value("lockUsers").toInt(), activeMembers(m_boxes, i));
+            QVERIFY(systems[i].toObject().value("server").toString().startsWith("Tresorraum"));
+        }
+        QCOMPARE(systems[2].toObject().value("lockUsers").toInt(), 0);
+        // The password never shows; the status changes nothing and writes no trail.
+        QVERIFY(!run.out.contains(password) && !run.err.contains(password));
+        QVERIFY(home.trailEntries().isEmpty());
+    }
+
+    void statusTableInBothLanguages_data() {
+        QTest::addColumn<QString>("language");
+        QTest::addColumn<QStringList>("words");
+        QTest::newRow("de") << "de"
+                            << QStringList{"Zustand", "Anmeldung abgelehnt",
+                                           "Zertifikat SHA-256:", "offline"};
+        QTest::newRow("en") << "en"
+                            << QStringList{"State", "login refused",
+                                           "Certificate SHA-256:", "offline"};
+    }
+    void statusTableInBothLanguages() {
+        QFETCH(QString, language);
+        QFETCH(QStringList, words);
+        Home home;
+        home.writeSettings({box(0), refusing(), unpinned(), closed()}, everyPin());
+        const CtlRun run = home.run({"--lang", language, "status", "--timeout", "10"});
+        QVERIFY2(run.code == 1, qPrintable(describe(run)));
+        for (const QString &word : words)
+            QVERIFY2(run.out.contains(word.toUtf8()), qPrintable(word + '\n' + describe(run)));
+        QVERIFY(run.out.contains(LockboxSim::certificateSha256().toHex()));
+    }
+
+    void passwordSources_data() {
+        QTest::addColumn<QFile::Permissions>("permissions"); // of the password file; 0: stdin
+        QTest::addColumn<QByteArray>("input");
+        QTest::addColumn<int>("code");
+        QTest::addColumn<QString>("said");
+        const QFile::Permissions owner = QFile::ReadOwner | QFile::WriteOwner;
+        QTest::newRow("file only the owner reads") << owner << QByteArray() << 0 << "";
+        QTest::newRow("file the group reads")
+            << (owner | QFile::ReadGroup) << QByteArray() << 2 << "600";
+        QTest::newRow("file everybody reads")
+            << (owner | QFile::ReadOther) << QByteArray() << 2 << "600";
+        QTest::newRow("stdin") << QFile::Permissions() << password + "\n" << 0 << "";
+        QTest::newRow("stdin with CR LF") << QFile::Permissions() << password + "\r\n" << 0 << "";
+        QTest::newRow("stdin empty")
+            << QFile::Permissions() << QByteArray() << 2 << "Standardeingabe";
+        QTest::newRow("stdin, wrong password")
+            << QFile::Permissions() << QByteArray("Falsch-99\n") << 3 << "abgelehnt";
+    }
+    void passwordSources() {
+        QFETCH(QFile::Permissions, permissions);
+        QFETCH(QByteArray, input);
+        QFETCH(int, code);
+        QFETCH(QString, said);
+        Home home;
+        home.writeSettings({box(0)}, everyPin());
+        QStringList arguments{"status"};
+        if (permissions) {
+            QFile file(home.file("passwort"));
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            file.write(password + "\nzweite Zeile\n");
+            file.close();
+            QVERIFY(file.setPermissions(permissions));
+            arguments = QStringList{"--password-file", file.fileName(), "status"};
+        }
+        const int requests = m_boxes.requestCount(0);
+        const CtlRun run = home.run(arguments, input);
+        QVERIFY2(run.code == code, qPrintable(describe(run)));
+        QVERIFY2((run.out + run.err).contains(said.toUtf8()), qPrintable(describe(run)));
+        if (code == 2) {
+            // Refused before anything was sent.
+            QCOMPARE(m_boxes.requestCount(0), requests);
+            if (permissions)
+                QVERIFY(run.err.contains(home.file("passwort").toUtf8()));
+        }
+        QVERIFY(!run.out.contains(password) && !run.err.contains(password));
+        QVERIFY(!run.out.contains("Falsch-99") && !run.err.contains("Falsch-99"));
+    }
+
+    void exportEqualsConsole_data() {
+        QTest::addColumn<QString>("format");
+        QTest::addColumn<int>("consoleFormat");
+        QTest::newRow("csv") << "csv" << int(LockwardenOverviewPrinter::Csv);
+        QTest::newRow("html") << "html" << int(LockwardenOverviewPrinter::Html);
+        QTest::newRow("pdf") << "pdf" << int(LockwardenOverviewPrinter::Pdf);
+    }
+    void exportEqualsConsole() {
+        QFETCH(QString, format);
+        QFETCH(int, consoleFormat);
+        Home home;
+        // An offline system is left out of both, as the console leaves it out.
+        home.writeSettings({box(0), closed(), box(1)}, everyPin());
+        const QString fileName = home.file("export." + format);
+        const CtlRun run = home.run({"--timeout", "10", "export", "--format", format, fileName});
+        QVERIFY2(run.code == 1, qPrintable(describe(run)));
+        QVERIFY2(run.err.contains(closed().toUtf8()), qPrintable(describe(run)));
+        QFile written(fileName);
+        QVERIFY(written.open(QIODevice::ReadOnly));
+        const QByteArray bytes = written.readAll();
+
+        FleetReader reader({box(0), closed(), box(1)}, LockboxSim::AdminId,
+                           LockboxSim::adminPassword(), 6);
+        QVERIFY(reader.read(QDeadlineTimer(10000)));
+        QList<LockwardenConnection *> online;
+        for (const theLwConnection *record : reader.fleet().systems()) {
+            if (record->connection->status()->ready())
+                online << record->connection;
+        }
+        QCOMPARE(online.size(), 2);
+        LockwardenOverviewPrinter printer;
+        printer.fileName = home.file("console." + format);
+        printer.format = consoleFormat;
+        printer.generate(online);
+        QVERIFY(!printer.failed);
+        QFile console(printer.fileName);
+        QVERIFY(console.open(QIODevice::ReadOnly));
+        if (format == QLatin1String("pdf")) {
+            QVERIFY(bytes.startsWith("%PDF-"));
+            // Font objects come in the order a process first met them: the text is compared.
+            const QString text = ExportTest::pdfText(fileName);
+            QVERIFY(text.contains(QStringLiteral("Tresorraum-1")));
+            QCOMPARE(text, ExportTest::pdfText(printer.fileName));
+        } else {
+            QCOMPARE(bytes, console.readAll());
+            QVERIFY(bytes.contains("Tresorraum-1"));
+        }
+
+        // Recorded in the console's trail, by this program, and the chain holds.
+        const QList<QJsonObject> entries = home.trailEntries();
+        QCOMPARE(entries.size(), 1);
+        QCOMPARE(entries[0].value("action").toString(), QStringLiteral("export"));
+        QCOMPARE(entries[0].value("origin").toString(), QStringLiteral("lockwarden-ctl"));
+        QCOMPARE(entries[0].value("outcome").toString(), QStringLiteral("ok"));
+        QCOMPARE(entries[0].value("console").toInteger(), LockboxSim::AdminId);
+        QVERIFY(!entries[0].value("osUser").toString().isEmpty());
+        QVERIFY(entries[0].value("detail").toString().contains(fileName));
+        const CtlRun verify = home.run({"verify-audit"});
+        QVERIFY2(verify.code == 0 && verify.out.startsWith("OK: 1 "), qPrintable(describe(verify)));
+    }
+
+    void reportEqualsConsole() {
+        Home home;
+        home.writeSettings({box(0), refusing(), box(1)}, everyPin());
+        const QString fileName = home.file("bericht.csv");
+        const CtlRun run = home.run({"--timeout", "10", "report", fileName});
+        QVERIFY2(run.code == 1, qPrintable(describe(run)));
+        QFile written(fileName);
+        QVERIFY(written.open(QIODevice::ReadOnly));
+
+        FleetReader reader({box(0), refusing(), box(1)}, LockboxSim::AdminId,
+                           LockboxSim::adminPassword(), 6);
+        QVERIFY(reader.read(QDeadlineTimer(10000)));
+        QBuffer console;
+        console.open(QIODevice::WriteOnly);
+        const qint64 rows = FleetAccessReport::writeCsv(console, reader.allSnapshots());
+        QVERIFY(rows >= activeMembers(m_boxes, 0) + activeMembers(m_boxes, 1));
+        QCOMPARE(written.readAll(), console.data());
+        QVERIFY(home.trailEntries().last().value("detail").toString().contains(
+            "report=fleet-access systems=3 unreachable=1"));
+    }
+
+    void snapshotOfTheFleet() {
+        // Texts from the box that a reader or a spreadsheet could take for something else.
+        QVERIFY(m_boxes.exec(1, "UPDATE MEMBERS SET LASTNAME='=SUMME(1)', FIRSTNAME='a;\"b' "
+                                "WHERE PERSNUMBER=" +
+                                    QString::number(LockboxSim::NoRightId)));
+        Home home;
+        home.writeSettings({box(0), box(1), closed()}, everyPin());
+        const QString fileName = home.file("soll.csv");
+        const CtlRun run = home.run({"--timeout", "10", "snapshot", fileName});
+        QVERIFY2(run.code == 1, qPrintable(describe(run)));
+        QFile written(fileName);
+        QVERIFY(written.open(QIODevice::ReadOnly));
+        const QStringList lines = QString::fromUtf8(written.readAll()).split("\r\n");
+        QCOMPARE(lines.first(), QStringLiteral("Personalnummer;Nachname;Vorname;Titel;Schlösser;"
+                                               "Rechte;Gültig ab;Gültig bis"));
+        const QString where = QStringLiteral("WHERE ACTIVE=1 AND PERSNUMBER>0");
+        const int expected =
+            m_boxes.value(0, "SELECT COUNT(DISTINCT PERSNUMBER) FROM MEMBERS " + where).toInt() +
+            m_boxes.value(1, "SELECT COUNT(DISTINCT PERSNUMBER) FROM MEMBERS " + where).toInt();
+        QCOMPARE(lines.size(), expected + 2); // header, rows, and the end of the last line
+        const QString guarded =
+            QStringLiteral("%1;'=SUMME(1);\"a;\"\"b\";;%2;").arg(LockboxSim::NoRightId).arg(box(1));
+        QVERIFY2(std::any_of(lines.begin(), lines.end(),
+                             [&](const QString &line) { return line.startsWith(guarded); }),
+                 qPrintable(lines.join('\n')));
+        // Rights spelled out lock by lock, no dates.
+        QVERIFY(lines.contains(
+            QStringLiteral("%1;Administrator;Tresor;;%2;").arg(LockboxSim::AdminId).arg(box(0)) +
+            QStringLiteral("1:1 1:2 1:3 1:7 2:2 2:3 2:7 3:2 3:3 3:7;;")));
+        QVERIFY(home.trailEntries().last().value("detail").toString().contains(
+            QStringLiteral("snapshot=desired-state systems=2 rows=%1").arg(expected)));
+    }
+
+    void failedWriteIsActionFailed() {
+        Home home;
+        home.writeSettings({box(0)}, everyPin());
+        const QString fileName = home.file("fehlt/export.csv");
+        const CtlRun run = home.run({"export", "--format", "csv", fileName});
+        QVERIFY2(run.code == 4, qPrintable(describe(run)));
+        QVERIFY(run.err.contains(fileName.toUtf8()));
+        QCOMPARE(home.trailEntries().last().value("outcome").toString(), QStringLiteral("failed"));
+    }
+
+    void otherListAndSettings() {
+        // --list instead of the console's list, --config instead of its settings.
+        Home home;
+        home.writeSettings({closed()}, everyPin());
+        QTemporaryDir other;
+        QSettings settings(other.path() + "/Kestrion GmbH/Lockwarden Studio.conf",
+                           QSettings::IniFormat);
+        settings.setValue("lastLgInId", LockboxSim::AdminId);
+        settings.setValue(
+            QStringLiteral("trustedCertificates/127.0.0.1_%1").arg(m_boxes.tlsPort(1)),
+            QString::fromLatin1(LockboxSim::certificateSha256().toHex()));
+        settings.sync();
+        QFile list(home.file("liste.txt"));
+        QVERIFY(list.open(QIODevice::WriteOnly));
+        list.write("Typ\tIP\tBezeichnung\tVersion\t\r\n5\t" + box(1).toUtf8() + "\tB\t1\t\r\n");
+        list.close();
+        const CtlRun run =
+            home.run({"--config", other.path(), "--list", list.fileName(), "status", "--json"});
+        QVERIFY2(run.code == 0, qPrintable(describe(run)));
+        const QJsonArray systems =
+            QJsonDocument::fromJson(run.out).object().value("systems").toArray();
+        QCOMPARE(systems.size(), 1);
+        QCOMPARE(systems[0].toObject().value("host").toString(), box(1));
+    }
+};
+
+QTEST_MAIN(TestLockwardenCtl)
+#include "tst_lockwardenctl.moc"
