@@ -573,10 +573,6 @@
         <translation>COMMAND</translation>
     </message>
     <message>
-        <source>status, export, report, snapshot oder verify-audit</source>
-        <translation>status, export, report, snapshot or verify-audit</translation>
-    </message>
-    <message>
         <source>BEFEHL [ARGUMENTE]</source>
         <translation>COMMAND [ARGUMENTS]</translation>
     </message>
@@ -595,20 +591,6 @@
     <message>
         <source>[DATEI…]</source>
         <translation>[FILE…]</translation>
-    </message>
-    <message>
-        <source>Status:
-  0  erledigt, alle Schlösser online
-  1  erledigt, aber nicht alle Schlösser online (verify-audit: Kette verändert)
-  2  Fehler in Aufruf oder Eingabe
-  3  Anmeldung überall abgelehnt oder kein Schloss erreichbar
-  4  eine Aktion ist auf einem Schloss fehlgeschlagen</source>
-        <translation>Exit status:
-  0  done, every lock system online
-  1  done, but not every lock system online (verify-audit: chain altered)
-  2  error in the command line or the input
-  3  login refused everywhere or no lock system reachable
-  4  an action failed on a lock system</translation>
     </message>
     <message>
         <source>Kein Befehl angegeben.</source>
@@ -649,6 +631,34 @@
     <message>
         <source>--lang: &quot;%1&quot; ist keine Sprache (de oder en).</source>
         <translation>--lang: &quot;%1&quot; is no language (de or en).</translation>
+    </message>
+    <message>
+        <source>Was die Soll-Zustand-Datei auf den Schlössern ändern würde (schreibt nichts; --json für Skripte).</source>
+        <translation>What the desired-state file would change on the lock systems (writes nothing; --json for scripts).</translation>
+    </message>
+    <message>
+        <source>status, export, report, snapshot, plan oder verify-audit</source>
+        <translation>status, export, report, snapshot, plan or verify-audit</translation>
+    </message>
+    <message>
+        <source>Die Soll-Zustand-Datei.</source>
+        <translation>The desired-state file.</translation>
+    </message>
+    <message>
+        <source>Status:
+  0  erledigt, alle Schlösser online
+  1  erledigt, aber nicht alle Schlösser online (plan: Abweichungen gefunden;
+     verify-audit: Kette verändert)
+  2  Fehler in Aufruf oder Eingabe
+  3  Anmeldung überall abgelehnt oder kein Schloss erreichbar
+  4  eine Aktion ist auf einem Schloss fehlgeschlagen</source>
+        <translation>Exit status:
+  0  done, every lock system online
+  1  done, but not every lock system online (plan: drift found;
+     verify-audit: chain altered)
+  2  error in the command line or the input
+  3  login refused everywhere or no lock system reachable
+  4  an action failed on a lock system</translation>
     </message>
 </context>
 <context>
@@ -698,6 +708,128 @@
             <numerusform>%n further lock user of a person on the same lock system left out.</numerusform>
             <numerusform>%n further lock users of a person on the same lock system left out.</numerusform>
         </translation>
+    </message>
+    <message>
+        <source>Die Datei &quot;%1&quot; kann nicht gelesen werden.</source>
+        <translation>The file "%1" cannot be read.</translation>
+    </message>
+</context>
+<context>
+    <name>DesiredStatePlan</name>
+    <message>
+        <source>hinzufügen</source>
+        <translation>add</translation>
+    </message>
+    <message>
+        <source>reaktivieren</source>
+        <translation>reactivate</translation>
+    </message>
+    <message>
+        <source>ändern</source>
+        <translation>change</translation>
+    </message>
+    <message>
+        <source>deaktivieren</source>
+        <translation>deactivate</translation>
+    </message>
+    <message>
+        <source>ausgenommen</source>
+        <translation>exempt</translation>
+    </message>
+    <message>
+        <source>Nachname</source>
+        <translation>Last name</translation>
+    </message>
+    <message>
+        <source>Vorname</source>
+        <translation>First name</translation>
+    </message>
+    <message>
+        <source>Titel</source>
+        <translation>Title</translation>
+    </message>
+    <message>
+        <source>Rechte Schloss %1</source>
+        <translation>Rights lock %1</translation>
+    </message>
+    <message>
+        <source>nicht erreichbar</source>
+        <translation>not reachable</translation>
+    </message>
+    <message>
+        <source>Personalnummer %1</source>
+        <translation>personnel number %1</translation>
+    </message>
+    <message>
+        <source>Schlossbenutzer %1</source>
+        <translation>lock user %1</translation>
+    </message>
+    <message>
+        <source>%1 hinzufügen, %2 reaktivieren, %3 ändern, %4 deaktivieren, %5 ausgenommen, %6 nicht erreichbar</source>
+        <translation>%1 to add, %2 to reactivate, %3 to change, %4 to deactivate, %5 exempt, %6 not reachable</translation>
+    </message>
+</context>
+<context>
+    <name>DesiredStateReader</name>
+    <message>
+        <source>Das Anführungszeichen wird nicht geschlossen.</source>
+        <translation>The quotation mark is not closed.</translation>
+    </message>
+    <message>
+        <source>Nach dem schließenden Anführungszeichen folgt Text.</source>
+        <translation>Text follows the closing quotation mark.</translation>
+    </message>
+    <message>
+        <source>Ein Anführungszeichen mitten im Feld (ein Feld mit &quot;;&quot; oder &quot;&quot;&quot; steht ganz in Anführungszeichen).</source>
+        <translation>A quotation mark inside a field (a field holding ";" or """ is quoted as a whole).</translation>
+    </message>
+    <message>
+        <source>Zeile %1, Spalte %2 (%3): %4</source>
+        <translation>Line %1, column %2 (%3): %4</translation>
+    </message>
+    <message>
+        <source>Zeile %1: %2</source>
+        <translation>Line %1: %2</translation>
+    </message>
+    <message>
+        <source>Die Datei ist kein UTF-8-Text.</source>
+        <translation>The file is no UTF-8 text.</translation>
+    </message>
+    <message>
+        <source>Die Kopfzeile muss &quot;%1&quot; lauten.</source>
+        <translation>The header line must read "%1".</translation>
+    </message>
+    <message>
+        <source>Die Zeile hat %1 Felder statt %2.</source>
+        <translation>The line has %1 fields instead of %2.</translation>
+    </message>
+    <message>
+        <source>&quot;%1&quot; ist keine Personalnummer (eine Zahl ab 1).</source>
+        <translation>"%1" is no personnel number (a number from 1).</translation>
+    </message>
+    <message>
+        <source>Kein Schloss genannt.</source>
+        <translation>No lock system named.</translation>
+    </message>
+    <message>
+        <source>Das Schloss &quot;%1&quot; ist nicht in der Schlossliste.</source>
+        <translation>The lock system "%1" is not in the lock list.</translation>
+    </message>
+    <message>
+        <source>&quot;%1&quot; ist kein Recht (Schloss:Recht, Schloss 1 bis 3, Recht 1 bis 99, oder &quot;Vorlage&quot;).</source>
+        <translation>"%1" is no right (lock:right, lock 1 to 3, right 1 to 99, or "Vorlage").</translation>
+    </message>
+    <message>
+        <source>&quot;%1&quot; ist kein Datum (JJJJ-MM-TT oder TT.MM.JJJJ).</source>
+        <translation>"%1" is no date (YYYY-MM-DD or DD.MM.YYYY).</translation>
+    </message>
+    <message>
+        <source>Das Ende liegt vor dem Anfang.</source>
+        <translation>The end lies before the start.</translation>
+    </message>
+    <message>
+        <source>Die Person %1 steht für das Schloss %2 schon in Zeile %3.</source>
+        <translation>Person %1 is already named for lock system %2 in line %3.</translation>
     </message>
 </context>
 <context>

@@ -7,6 +7,7 @@
 #include <QCommandLineParser>
 
 #include <array>
+#include <limits>
 
 namespace {
 
@@ -17,11 +18,12 @@ struct CommandInfo {
     const char *name;
 };
 
-constexpr std::array<CommandInfo, 5> commands{{
+constexpr std::array<CommandInfo, 6> commands{{
     {CtlOptions::Status, "status"},
     {CtlOptions::Export, "export"},
     {CtlOptions::Report, "report"},
     {CtlOptions::Snapshot, "snapshot"},
+    {CtlOptions::Plan, "plan"},
     {CtlOptions::VerifyAudit, "verify-audit"},
 }};
 
@@ -45,6 +47,9 @@ QString commandSummary(CtlOptions::Command command) {
         return CtlCommandLine::tr("Der Berechtigungsbericht der Schlösser als CSV.");
     case CtlOptions::Snapshot:
         return CtlCommandLine::tr("Die Schlösser, wie sie sind, als Soll-Zustand-Datei.");
+    case CtlOptions::Plan:
+        return CtlCommandLine::tr("Was die Soll-Zustand-Datei auf den Schlössern ändern würde "
+                                  "(schreibt nichts; --json für Skripte).");
     case CtlOptions::VerifyAudit:
         return CtlCommandLine::tr(
             "Prüft die Kette des Konsolenprotokolls (ohne Datei: das eigene Protokoll).");
@@ -131,8 +136,8 @@ void describe(QCommandLineParser &parser, const CommandInfo *command) {
         lines << QString() << CtlCommandLine::exitCodesText();
         parser.setApplicationDescription(lines.join(QLatin1Char('\n')));
         parser.addPositionalArgument(CtlCommandLine::tr("BEFEHL"),
-                                     CtlCommandLine::tr("status, export, report, snapshot oder "
-                                                        "verify-audit"),
+                                     CtlCommandLine::tr("status, export, report, snapshot, plan "
+                                                        "oder verify-audit"),
                                      CtlCommandLine::tr("BEFEHL [ARGUMENTE]"));
         return;
     }
@@ -146,6 +151,10 @@ void describe(QCommandLineParser &parser, const CommandInfo *command) {
     case CtlOptions::Snapshot:
         parser.addPositionalArgument(CtlCommandLine::tr("DATEI"),
                                      CtlCommandLine::tr("Die Datei, die geschrieben wird."));
+        break;
+    case CtlOptions::Plan:
+        parser.addPositionalArgument(CtlCommandLine::tr("DATEI"),
+                                     CtlCommandLine::tr("Die Soll-Zustand-Datei."));
         break;
     case CtlOptions::VerifyAudit:
         parser.addPositionalArgument(CtlCommandLine::tr("DATEI"),
@@ -170,7 +179,8 @@ QString CtlCommandLine::commandName(CtlOptions::Command command) {
 QString CtlCommandLine::exitCodesText() {
     return tr("Status:\n"
               "  0  erledigt, alle Schlösser online\n"
-              "  1  erledigt, aber nicht alle Schlösser online (verify-audit: Kette verändert)\n"
+              "  1  erledigt, aber nicht alle Schlösser online (plan: Abweichungen gefunden;\n"
+              "     verify-audit: Kette verändert)\n"
               "  2  Fehler in Aufruf oder Eingabe\n"
               "  3  Anmeldung überall abgelehnt oder kein Schloss erreichbar\n"
               "  4  eine Aktion ist auf einem Schloss fehlgeschlagen");
@@ -192,7 +202,7 @@ CtlCommandLine::Result CtlCommandLine::parse(const QStringList &arguments) {
     QCommandLineParser parser;
     parser.setSingleDashWordOptionMode(QCommandLineParser::ParseAsLongOptions);
     general.addTo(parser);
-    if (command && command->command == CtlOptions::Status)
+    if (command && (command->command == CtlOptions::Status || command->command == CtlOptions::Plan))
         parser.addOption(own.json);
     if (command && command->command == CtlOptions::Export)
         parser.addOption(own.format);
@@ -241,6 +251,9 @@ CtlCommandLine::Result CtlCommandLine::parse(const QStringList &arguments) {
             return fail(
                 tr("--format: \"%1\" ist kein Format (pdf, html oder csv).").arg(options.format));
         Q_FALLTHROUGH();
+    case CtlOptions::Plan:
+        options.json = parser.isSet(own.json);
+        Q_FALLTHROUGH();
     case CtlOptions::Report:
     case CtlOptions::Snapshot:
         if (rest.size() != 1 || rest.first().isEmpty())
@@ -256,7 +269,7 @@ CtlCommandLine::Result CtlCommandLine::parse(const QStringList &arguments) {
     options.configDir = parser.value(general.config);
     options.passwordFile = parser.value(general.passwordFile);
     if (parser.isSet(general.user)) {
-        const auto user = number(parser.value(general.user), 1, 999999999);
+        const auto user = number(parser.value(general.user), 1, std::numeric_limits<qint64>::max());
         if (!user)
             return fail(
                 tr("--user: \"%1\" ist keine Benutzernummer.").arg(parser.value(general.user)));

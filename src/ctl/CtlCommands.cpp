@@ -14,6 +14,8 @@
 #include "locks/LockListFile.h"
 #include "ops/FleetReader.h"
 #include "policy/DesiredStateFile.h"
+#include "policy/DesiredStatePlan.h"
+#include "policy/DesiredStateReader.h"
 #include "search/FleetAccessReport.h"
 #include "settings/Configurations.h"
 #include "settings/SecretString.h"
@@ -63,6 +65,8 @@ int CtlCommands::run() {
         return report();
     case CtlOptions::Snapshot:
         return snapshot();
+    case CtlOptions::Plan:
+        return plan();
     case CtlOptions::VerifyAudit:
         break;
     }
@@ -244,6 +248,55 @@ int CtlCommands::snapshot() {
                                  .arg(systems.size())
                                  .arg(snap.rows));
     return result != CtlCommandLine::Done ? result : code;
+}
+
+int CtlCommands::plan() {
+    QFile file(m_options.file);
+    if (!file.open(QIODevice::ReadOnly)) {
+        message(tr("Die Datei \"%1\" kann nicht gelesen werden.").arg(m_options.file));
+        return CtlCommandLine::UsageError;
+    }
+    const QByteArray bytes = file.readAll();
+    const QList<FleetReader::System> systems = m_reader->systems();
+    const QList<ExportLockSnapshot> held = m_reader->allSnapshots();
+    QStringList hostPorts;
+    QHash<QString, QString> serverNames;
+    for (const FleetReader::System &system : systems) {
+        hostPorts.append(system.hostPort);
+        if (!system.server.isEmpty())
+            serverNames.insert(system.server, system.hostPort);
+    }
+    const DesiredStateReader::Result read = DesiredStateReader::read(bytes, hostPorts, serverNames);
+    if (!read.ok()) {
+        message(QStringLiteral("%1: %2").arg(m_options.file, read.error));
+        return CtlCommandLine::UsageError;
+    }
+    QList<DesiredStatePlan::System> inputs;
+    for (qsizetype i = 0; i < systems.size(); ++i) {
+        DesiredStatePlan::System input;
+        input.hostPort = systems[i].hostPort;
+        input.server = systems[i].server;
+        input.state = FleetReader::categoryName(systems[i].category);
+        if (systems[i].category == FleetHealth::Online)
+            input.members = held[i].members;
+        input.loginUser = held[i].status.login.userNumber;
+        inputs.append(input);
+    }
+    const QList<DesiredStatePlan::SystemPlan> plan = DesiredStatePlan::compute(
+        read.rows, inputs, Configurations::stdRightsIn(Configurations::instance().settings()),
+        QDate::currentDate());
+    if (m_options.json) {
+        const QByteArray json = DesiredStatePlan::json(plan);
+        std::fwrite(json.constData(), 1, size_t(json.size()), stdout);
+        std::fflush(stdout);
+    } else {
+        toStream(stdout, DesiredStatePlan::text(plan));
+    }
+    const DesiredStatePlan::Counts counts = DesiredStatePlan::counts(plan);
+    if (!plan.isEmpty() && counts.unreachable == plan.size())
+        return CtlCommandLine::NoneReached;
+    return counts.writes() > 0 || counts.unreachable > 0 ? CtlCommandLine::NotAllOnline
+                                                         : CtlCommandLine::Done;
 }
 
 int CtlCommands::verifyAudit() {

@@ -33,6 +33,7 @@ private:
     int exportFile();
     int report();
     int snapshot();
+    int plan();
     int verifyAudit();
 
     // The lock list to read: --list or the console's. Nothing with a message on stderr.

@@ -12,6 +12,7 @@
 #include "locks/LockwardenConnection.h"
 #include "locks/theLwConnection.h"
 #include "ops/FleetReader.h"
+#include "policy/DesiredStateFile.h"
 #include "search/FleetAccessReport.h"
 #include "settings/Configurations.h"
 #include "ui/LockwardenOverviewPrinter.h"
@@ -467,6 +468,72 @@ private slots:
             QStringLiteral("snapshot=desired-state systems=2 rows=%1").arg(expected)));
     }
 
+    void planOfSnapshotAndDrift() {
+        Home home;
+        home.writeSettings({box(0), box(1)}, everyPin());
+        const QString fileName = home.file("soll.csv");
+        QCOMPARE(home.run({"snapshot", fileName}).code, 0);
+        // A fresh snapshot: no drift.
+        CtlRun run = home.run({"plan", fileName, "--json"});
+        QVERIFY2(run.code == 0, qPrintable(describe(run)));
+        QJsonObject counts = QJsonDocument::fromJson(run.out).object().value("counts").toObject();
+        QCOMPARE(counts.value("add").toInt() + counts.value("change").toInt() +
+                     counts.value("reactivate").toInt() + counts.value("deactivate").toInt(),
+                 0);
+        QCOMPARE(counts.value("exempt").toInt(), 2); // the console's login on each box
+
+        // The file changed: one person gone, one renamed, one new.
+        QFile file(fileName);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        QStringList lines = QString::fromUtf8(file.readAll()).split("\r\n");
+        file.close();
+        const QString gone = lines[2].section(';', 0, 0);
+        lines.removeAt(2);
+        const QString renamed = lines[2].section(';', 0, 0);
+        lines[2] = lines[2].section(';', 0, 0) + ";Umbenannt;" + lines[2].section(';', 2);
+        lines.insert(1, "999001;Neu;Nina;;" + box(1) + ";1:2;;");
+        QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        file.write(lines.join("\r\n").toUtf8());
+        file.close();
+        const int requests = m_boxes.requestCount(0);
+        run = home.run({"plan", fileName, "--json"});
+        QVERIFY2(run.code == 1, qPrintable(describe(run)));
+        const QJsonObject plan = QJsonDocument::fromJson(run.out).object();
+        counts = plan.value("counts").toObject();
+        QCOMPARE(counts.value("add").toInt(), 1);
+        QCOMPARE(counts.value("change").toInt(), 1);
+        QCOMPARE(counts.value("deactivate").toInt(), 1);
+        QStringList seen;
+        for (const QJsonValue &system : plan.value("systems").toArray()) {
+            for (const QJsonValue &change : system.toObject().value("changes").toArray()) {
+                const QJsonObject c = change.toObject();
+                seen << c.value("action").toString() + ':' +
+                            QString::number(c.value("persNumber").toInteger());
+                if (c.value("action").toString() == QLatin1String("change")) {
+                    QCOMPARE(
+                        c.value("fields").toObject().value("lastName").toObject().value("after"),
+                        QJsonValue("Umbenannt"));
+                }
+            }
+        }
+        QVERIFY2(seen.contains("add:999001") && seen.contains("change:" + renamed) &&
+                     seen.contains("deactivate:" + gone),
+                 qPrintable(seen.join(' ')));
+        // Planning read the boxes and wrote nothing.
+        QCOMPARE(m_boxes.value(0, "SELECT COUNT(*) FROM CHANGES").toInt(), 0);
+        QVERIFY(m_boxes.requestCount(0) > requests);
+
+        // A malformed file: line and column named, nothing planned.
+        QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        file.write(QByteArray(DesiredStateFile::header) + "\r\n1;A;B;;" + box(0).toUtf8() +
+                   ";9:1;;\r\n");
+        file.close();
+        run = home.run({"plan", fileName});
+        QVERIFY2(run.code == 2, qPrintable(describe(run)));
+        QVERIFY2(run.err.contains("Zeile 2, Spalte 6"), qPrintable(describe(run)));
+        QVERIFY(run.out.isEmpty());
+    }
+
     void failedWriteIsActionFailed() {
         Home home;
         home.writeSettings({box(0)}, everyPin());
@@ -475,6 +542,30 @@ private slots:
         QVERIFY2(run.code == 4, qPrintable(describe(run)));
         QVERIFY(run.err.contains(fileName.toUtf8()));
         QCOMPARE(home.trailEntries().last().value("outcome").toString(), QStringLiteral("failed"));
+    }
+
+    void interruptedRunEndsAtOnce() {
+        // SIGTERM while a box keeps the run waiting: every wait ends, the run says so.
+        Home home;
+        home.writeSettings({late()}, everyPin());
+        const int before = m_late.requestCount(0);
+        QProcess process;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("XDG_CONFIG_HOME"), home.config());
+        env.insert(QStringLiteral("XDG_DATA_HOME"), home.file("data"));
+        process.setProcessEnvironment(env);
+        LwTest::endWithTest(process);
+        process.start(ctlPath, {"--timeout", "600", "status"});
+        QVERIFY(process.waitForStarted(10000));
+        process.write(password + '\n');
+        process.closeWriteChannel();
+        // The box has the run's first request: the run is waiting for it now.
+        QTRY_VERIFY_WITH_TIMEOUT(m_late.requestCount(0) > before, 30000);
+        process.terminate();
+        QVERIFY2(process.waitForFinished(30000), "the run did not end on SIGTERM");
+        QCOMPARE(process.exitStatus(), QProcess::NormalExit);
+        QCOMPARE(process.exitCode(), 4);
+        QVERIFY(process.readAllStandardError().contains("Abgebrochen"));
     }
 
     void otherListAndSettings() {

@@ -1,0 +1,305 @@
+#include "DesiredStatePlan.h"
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+
+#include <algorithm>
+
+namespace {
+
+constexpr int lockCount = 3;
+
+constexpr int firstRight = 1;
+constexpr int lastRight = 99;
+
+// Rights as a desired-state file can name them: 1 to 99, ascending, each once.
+QList<int> sorted(QList<int> rights) {
+    rights.removeIf([](int right) { return right < firstRight || right > lastRight; });
+    std::sort(rights.begin(), rights.end());
+    rights.erase(std::unique(rights.begin(), rights.end()), rights.end());
+    return rights;
+}
+
+// The member the row wants on the box: its names and rights; the box's row, if any, as base.
+LockMember targetOf(const DesiredStateRow &row, const StdRights &stdRights,
+                    const LockMember *current) {
+    LockMember target = current ? *current : LockMember();
+    target.persNumber = row.persNumber;
+    target.lastName = row.lastName;
+    target.firstName = row.firstName;
+    target.title = row.title;
+    target.active = 1;
+    for (int lock = 0; lock < lockCount; ++lock) {
+        target.rights[size_t(lock)] =
+            sorted(row.templateRights ? stdRights.rights[size_t(lock)] : row.rights[size_t(lock)]);
+    }
+    return target;
+}
+
+// The fields in which `target` differs from `current` (every field for an addition).
+QList<DesiredStatePlan::Field> differences(const LockMember *current, const LockMember &target) {
+    QList<DesiredStatePlan::Field> fields;
+    const auto compare = [&](const char *key, const QString &before, const QString &after) {
+        if (!current || before != after)
+            fields.append({QString::fromLatin1(key), current ? before : QString(), after});
+    };
+    compare("lastName", current ? current->lastName : QString(), target.lastName);
+    compare("firstName", current ? current->firstName : QString(), target.firstName);
+    compare("title", current ? current->title : QString(), target.title);
+    static const char *const rightKeys[] = {"rights1", "rights2", "rights3"};
+    for (int lock = 0; lock < lockCount; ++lock) {
+        const QString before =
+            current ? DesiredStatePlan::rightsList(sorted(current->rights[size_t(lock)]))
+                    : QString();
+        const QString after = DesiredStatePlan::rightsList(target.rights[size_t(lock)]);
+        if (current || !after.isEmpty())
+            compare(rightKeys[lock], before, after);
+    }
+    return fields;
+}
+
+// The member rows of one person: the active one with the lowest lock user number first.
+const LockMember *memberOf(const QList<LockMember> &members, qint64 persNumber, bool active) {
+    const LockMember *found = nullptr;
+    for (const LockMember &m : members) {
+        if (m.persNumber != persNumber || (m.active != 0) != active)
+            continue;
+        if (!found || m.lockUser < found->lockUser)
+            found = &m;
+    }
+    return found;
+}
+
+} // namespace
+
+QString DesiredStatePlan::rightsList(const QList<int> &rights) {
+    QStringList ids;
+    for (const int right : rights)
+        ids.append(QString::number(right));
+    return ids.join(QLatin1Char(' '));
+}
+
+QList<DesiredStatePlan::SystemPlan> DesiredStatePlan::compute(const QList<DesiredStateRow> &rows,
+                                                              const QList<System> &systems,
+                                                              const StdRights &stdRights,
+                                                              const QDate &today) {
+    QList<SystemPlan> plan;
+    for (const System &system : systems) {
+        const bool governed = std::any_of(rows.begin(), rows.end(), [&](const DesiredStateRow &r) {
+            return r.names(system.hostPort);
+        });
+        if (!governed)
+            continue;
+        SystemPlan entry;
+        entry.hostPort = system.hostPort;
+        entry.server = system.server;
+        entry.state = system.state;
+        entry.reachable = system.state == QLatin1String("online") && system.members.has_value();
+        if (!entry.reachable) {
+            plan.append(entry);
+            continue;
+        }
+        const QList<LockMember> &members = *system.members;
+        QList<qint64> wanted;
+        for (const DesiredStateRow &row : rows) {
+            if (!row.names(system.hostPort) || !row.validOn(today))
+                continue;
+            if (row.persNumber == system.loginUser)
+                continue; // shown as exempt below
+            wanted.append(row.persNumber);
+            PlannedChange change;
+            change.persNumber = row.persNumber;
+            change.templateRights = row.templateRights;
+            const LockMember *active = memberOf(members, row.persNumber, true);
+            const LockMember *inactive =
+                active ? nullptr : memberOf(members, row.persNumber, false);
+            const LockMember *current = active ? active : inactive;
+            change.target = targetOf(row, stdRights, current);
+            change.fields = differences(current, change.target);
+            if (current) {
+                change.current = *current;
+                change.lockUser = current->lockUser;
+                change.memberId = current->id;
+            }
+            if (!current)
+                change.action = Add;
+            else if (inactive)
+                change.action = Reactivate;
+            else if (!change.fields.isEmpty())
+                change.action = Change;
+            else
+                continue; // as it should be
+            entry.changes.append(change);
+        }
+        QList<LockMember> active;
+        for (const LockMember &m : members) {
+            if (m.active != 0)
+                active.append(m);
+        }
+        std::stable_sort(
+            active.begin(), active.end(),
+            [](const LockMember &a, const LockMember &b) { return a.lockUser < b.lockUser; });
+        for (const LockMember &m : std::as_const(active)) {
+            PlannedChange change;
+            change.persNumber = m.persNumber;
+            change.lockUser = m.lockUser;
+            change.memberId = m.id;
+            change.current = m;
+            change.target = m;
+            if (m.persNumber <= 0 || m.persNumber == system.loginUser) {
+                change.action = Exempt;
+            } else if (!wanted.contains(m.persNumber)) {
+                change.action = Deactivate;
+                change.target.active = 0;
+            } else {
+                continue;
+            }
+            entry.changes.append(change);
+        }
+        plan.append(entry);
+    }
+    return plan;
+}
+
+DesiredStatePlan::Counts DesiredStatePlan::counts(const QList<SystemPlan> &plan) {
+    Counts counts;
+    for (const SystemPlan &system : plan) {
+        if (!system.reachable)
+            ++counts.unreachable;
+        for (const PlannedChange &change : system.changes) {
+            switch (change.action) {
+            case Add:
+                ++counts.add;
+                break;
+            case Reactivate:
+                ++counts.reactivate;
+                break;
+            case Change:
+                ++counts.change;
+                break;
+            case Deactivate:
+                ++counts.deactivate;
+                break;
+            case Exempt:
+                ++counts.exempt;
+                break;
+            }
+        }
+    }
+    return counts;
+}
+
+QString DesiredStatePlan::actionKey(Action action) {
+    switch (action) {
+    case Add:
+        return QStringLiteral("add");
+    case Reactivate:
+        return QStringLiteral("reactivate");
+    case Change:
+        return QStringLiteral("change");
+    case Deactivate:
+        return QStringLiteral("deactivate");
+    case Exempt:
+        return QStringLiteral("exempt");
+    }
+    return QString();
+}
+
+QString DesiredStatePlan::actionText(Action action) {
+    switch (action) {
+    case Add:
+        return tr("hinzufügen");
+    case Reactivate:
+        return tr("reaktivieren");
+    case Change:
+        return tr("ändern");
+    case Deactivate:
+        return tr("deaktivieren");
+    case Exempt:
+        return tr("ausgenommen");
+    }
+    return QString();
+}
+
+QString DesiredStatePlan::fieldText(const QString &key) {
+    if (key == QLatin1String("lastName"))
+        return tr("Nachname");
+    if (key == QLatin1String("firstName"))
+        return tr("Vorname");
+    if (key == QLatin1String("title"))
+        return tr("Titel");
+    if (key.startsWith(QLatin1String("rights")))
+        return tr("Rechte Schloss %1").arg(key.mid(6));
+    return key;
+}
+
+QByteArray DesiredStatePlan::json(const QList<SystemPlan> &plan) {
+    QJsonArray systems;
+    for (const SystemPlan &system : plan) {
+        QJsonArray changes;
+        for (const PlannedChange &change : system.changes) {
+            QJsonObject fields;
+            for (const Field &field : change.fields) {
+                fields.insert(field.key, QJsonObject{{QStringLiteral("before"), field.before},
+                                                     {QStringLiteral("after"), field.after}});
+            }
+            changes.append(QJsonObject{{QStringLiteral("action"), actionKey(change.action)},
+                                       {QStringLiteral("persNumber"), change.persNumber},
+                                       {QStringLiteral("lockUser"), change.lockUser},
+                                       {QStringLiteral("fields"), fields}});
+        }
+        systems.append(QJsonObject{{QStringLiteral("host"), system.hostPort},
+                                   {QStringLiteral("server"), system.server},
+                                   {QStringLiteral("state"), system.state},
+                                   {QStringLiteral("changes"), changes}});
+    }
+    const Counts c = counts(plan);
+    const QJsonObject counts{
+        {QStringLiteral("add"), c.add},       {QStringLiteral("reactivate"), c.reactivate},
+        {QStringLiteral("change"), c.change}, {QStringLiteral("deactivate"), c.deactivate},
+        {QStringLiteral("exempt"), c.exempt}, {QStringLiteral("unreachable"), c.unreachable}};
+    return QJsonDocument(QJsonObject{{QStringLiteral("systems"), systems},
+                                     {QStringLiteral("counts"), counts}})
+               .toJson(QJsonDocument::Compact) +
+           '\n';
+}
+
+QString DesiredStatePlan::text(const QList<SystemPlan> &plan) {
+    QString out;
+    for (const SystemPlan &system : plan) {
+        out += system.server.isEmpty()
+                   ? system.hostPort
+                   : QStringLiteral("%1 (%2)").arg(system.hostPort, system.server);
+        out += QLatin1Char('\n');
+        if (!system.reachable) {
+            out += QStringLiteral("  %1\n").arg(tr("nicht erreichbar"));
+            continue;
+        }
+        for (const PlannedChange &change : system.changes) {
+            out += QStringLiteral("  %1  %2")
+                       .arg(actionText(change.action), -13)
+                       .arg(tr("Personalnummer %1").arg(change.persNumber));
+            if (change.lockUser != 0)
+                out += QStringLiteral(", ") + tr("Schlossbenutzer %1").arg(change.lockUser);
+            out += QLatin1Char('\n');
+            if (change.action == Deactivate || change.action == Exempt)
+                continue;
+            for (const Field &field : change.fields) {
+                out += QStringLiteral("      %1: %2 → %3\n")
+                           .arg(fieldText(field.key), field.before, field.after);
+            }
+        }
+    }
+    const Counts c = counts(plan);
+    out += tr("%1 hinzufügen, %2 reaktivieren, %3 ändern, %4 deaktivieren, %5 ausgenommen, %6 "
+              "nicht erreichbar")
+               .arg(c.add)
+               .arg(c.reactivate)
+               .arg(c.change)
+               .arg(c.deactivate)
+               .arg(c.exempt)
+               .arg(c.unreachable);
+    out += QLatin1Char('\n');
+    return out;
+}
