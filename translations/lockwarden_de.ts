@@ -61,6 +61,20 @@
             <numerusform>%n weitere Schlossbenutzer einer Person auf demselben Schloss nicht aufgenommen.</numerusform>
         </translation>
     </message>
+    <message numerus="yes">
+        <source>Übernommen wird: %n Änderung(en)</source>
+        <translation>
+            <numerusform>Übernommen wird: %n Änderung</numerusform>
+            <numerusform>Übernommen wird: %n Änderungen</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>%n Schloss/Schlösser</source>
+        <translation>
+            <numerusform>%n Schloss</numerusform>
+            <numerusform>%n Schlösser</numerusform>
+        </translation>
+    </message>
 </context>
 <context>
     <name>FleetHealth</name>

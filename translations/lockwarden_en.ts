@@ -223,6 +223,10 @@
         <source>Rechte zugewiesen</source>
         <translation>Rights assigned</translation>
     </message>
+    <message>
+        <source>Soll-Zustand übernommen</source>
+        <translation>Desired state applied</translation>
+    </message>
 </context>
 <context>
     <name>AuditNotice</name>
@@ -637,10 +641,6 @@
         <translation>What the desired-state file would change on the lock systems (writes nothing; --json for scripts).</translation>
     </message>
     <message>
-        <source>status, export, report, snapshot, plan oder verify-audit</source>
-        <translation>status, export, report, snapshot, plan or verify-audit</translation>
-    </message>
-    <message>
         <source>Die Soll-Zustand-Datei.</source>
         <translation>The desired-state file.</translation>
     </message>
@@ -659,6 +659,14 @@
   2  error in the command line or the input
   3  login refused everywhere or no lock system reachable
   4  an action failed on a lock system</translation>
+    </message>
+    <message>
+        <source>Übernimmt die Soll-Zustand-Datei auf den Schlössern, mit einem Ergebnis je Änderung (--json für Skripte).</source>
+        <translation>Applies the desired-state file to the lock systems, with a result per change (--json for scripts).</translation>
+    </message>
+    <message>
+        <source>status, export, report, snapshot, plan, apply oder verify-audit</source>
+        <translation>status, export, report, snapshot, plan, apply or verify-audit</translation>
     </message>
 </context>
 <context>
@@ -711,7 +719,48 @@
     </message>
     <message>
         <source>Die Datei &quot;%1&quot; kann nicht gelesen werden.</source>
-        <translation>The file "%1" cannot be read.</translation>
+        <translation>The file &quot;%1&quot; cannot be read.</translation>
+    </message>
+    <message>
+        <source>Personalnummer %1</source>
+        <translation>personnel number %1</translation>
+    </message>
+    <message>
+        <source>Schlossbenutzer %1</source>
+        <translation>lock user %1</translation>
+    </message>
+    <message numerus="yes">
+        <source>Übernommen wird: %n Änderung(en)</source>
+        <translation>
+            <numerusform>Applying: %n change</numerusform>
+            <numerusform>Applying: %n changes</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>%n Schloss/Schlösser</source>
+        <translation>
+            <numerusform>%n lock system</numerusform>
+            <numerusform>%n lock systems</numerusform>
+        </translation>
+    </message>
+</context>
+<context>
+    <name>DesiredStateApply</name>
+    <message>
+        <source>übernommen</source>
+        <translation>applied</translation>
+    </message>
+    <message>
+        <source>fehlgeschlagen</source>
+        <translation>failed</translation>
+    </message>
+    <message>
+        <source>geändert seit der Planung</source>
+        <translation>changed since the plan</translation>
+    </message>
+    <message>
+        <source>nicht gesendet</source>
+        <translation>not sent</translation>
     </message>
 </context>
 <context>
@@ -781,7 +830,7 @@
     </message>
     <message>
         <source>Ein Anführungszeichen mitten im Feld (ein Feld mit &quot;;&quot; oder &quot;&quot;&quot; steht ganz in Anführungszeichen).</source>
-        <translation>A quotation mark inside a field (a field holding ";" or """ is quoted as a whole).</translation>
+        <translation>A quotation mark inside a field (a field holding &quot;;&quot; or &quot;&quot;&quot; is quoted as a whole).</translation>
     </message>
     <message>
         <source>Zeile %1, Spalte %2 (%3): %4</source>
@@ -797,7 +846,7 @@
     </message>
     <message>
         <source>Die Kopfzeile muss &quot;%1&quot; lauten.</source>
-        <translation>The header line must read "%1".</translation>
+        <translation>The header line must read &quot;%1&quot;.</translation>
     </message>
     <message>
         <source>Die Zeile hat %1 Felder statt %2.</source>
@@ -805,7 +854,7 @@
     </message>
     <message>
         <source>&quot;%1&quot; ist keine Personalnummer (eine Zahl ab 1).</source>
-        <translation>"%1" is no personnel number (a number from 1).</translation>
+        <translation>&quot;%1&quot; is no personnel number (a number from 1).</translation>
     </message>
     <message>
         <source>Kein Schloss genannt.</source>
@@ -813,15 +862,15 @@
     </message>
     <message>
         <source>Das Schloss &quot;%1&quot; ist nicht in der Schlossliste.</source>
-        <translation>The lock system "%1" is not in the lock list.</translation>
+        <translation>The lock system &quot;%1&quot; is not in the lock list.</translation>
     </message>
     <message>
         <source>&quot;%1&quot; ist kein Recht (Schloss:Recht, Schloss 1 bis 3, Recht 1 bis 99, oder &quot;Vorlage&quot;).</source>
-        <translation>"%1" is no right (lock:right, lock 1 to 3, right 1 to 99, or "Vorlage").</translation>
+        <translation>&quot;%1&quot; is no right (lock:right, lock 1 to 3, right 1 to 99, or &quot;Vorlage&quot;).</translation>
     </message>
     <message>
         <source>&quot;%1&quot; ist kein Datum (JJJJ-MM-TT oder TT.MM.JJJJ).</source>
-        <translation>"%1" is no date (YYYY-MM-DD or DD.MM.YYYY).</translation>
+        <translation>&quot;%1&quot; is no date (YYYY-MM-DD or DD.MM.YYYY).</translation>
     </message>
     <message>
         <source>Das Ende liegt vor dem Anfang.</source>

@@ -25,6 +25,7 @@ constexpr Word actionWords[] = {
     {AuditAction::memberDistribute, QT_TRANSLATE_NOOP("AuditAction", "Mitarbeiter verteilen")},
     {AuditAction::stdRightsSave, QT_TRANSLATE_NOOP("AuditAction", "Standardrechte gespeichert")},
     {AuditAction::rightsApply, QT_TRANSLATE_NOOP("AuditAction", "Rechte zugewiesen")},
+    {AuditAction::desiredStateApply, QT_TRANSLATE_NOOP("AuditAction", "Soll-Zustand übernommen")},
     {AuditAction::unify, QT_TRANSLATE_NOOP("AuditAction", "Änderungen übernehmen")},
     {AuditAction::unifyAll, QT_TRANSLATE_NOOP("AuditAction", "Geräteliste aktualisieren")},
     {AuditAction::certificateTrust, QT_TRANSLATE_NOOP("AuditAction", "Zertifikat vertrauen")},

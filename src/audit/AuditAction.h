@@ -20,6 +20,7 @@ public:
     static constexpr const char *memberDistribute = "member-distribute";
     static constexpr const char *stdRightsSave = "std-rights-save";
     static constexpr const char *rightsApply = "rights-apply";
+    static constexpr const char *desiredStateApply = "desired-state-apply";
     static constexpr const char *unify = "unify";
     static constexpr const char *unifyAll = "unify-all";
     static constexpr const char *certificateTrust = "certificate-trust";

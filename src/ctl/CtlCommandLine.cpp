@@ -18,12 +18,13 @@ struct CommandInfo {
     const char *name;
 };
 
-constexpr std::array<CommandInfo, 6> commands{{
+constexpr std::array<CommandInfo, 7> commands{{
     {CtlOptions::Status, "status"},
     {CtlOptions::Export, "export"},
     {CtlOptions::Report, "report"},
     {CtlOptions::Snapshot, "snapshot"},
     {CtlOptions::Plan, "plan"},
+    {CtlOptions::Apply, "apply"},
     {CtlOptions::VerifyAudit, "verify-audit"},
 }};
 
@@ -50,6 +51,9 @@ QString commandSummary(CtlOptions::Command command) {
     case CtlOptions::Plan:
         return CtlCommandLine::tr("Was die Soll-Zustand-Datei auf den Schlössern ändern würde "
                                   "(schreibt nichts; --json für Skripte).");
+    case CtlOptions::Apply:
+        return CtlCommandLine::tr("Übernimmt die Soll-Zustand-Datei auf den Schlössern, mit "
+                                  "einem Ergebnis je Änderung (--json für Skripte).");
     case CtlOptions::VerifyAudit:
         return CtlCommandLine::tr(
             "Prüft die Kette des Konsolenprotokolls (ohne Datei: das eigene Protokoll).");
@@ -136,8 +140,8 @@ void describe(QCommandLineParser &parser, const CommandInfo *command) {
         lines << QString() << CtlCommandLine::exitCodesText();
         parser.setApplicationDescription(lines.join(QLatin1Char('\n')));
         parser.addPositionalArgument(CtlCommandLine::tr("BEFEHL"),
-                                     CtlCommandLine::tr("status, export, report, snapshot, plan "
-                                                        "oder verify-audit"),
+                                     CtlCommandLine::tr("status, export, report, snapshot, plan, "
+                                                        "apply oder verify-audit"),
                                      CtlCommandLine::tr("BEFEHL [ARGUMENTE]"));
         return;
     }
@@ -153,6 +157,7 @@ void describe(QCommandLineParser &parser, const CommandInfo *command) {
                                      CtlCommandLine::tr("Die Datei, die geschrieben wird."));
         break;
     case CtlOptions::Plan:
+    case CtlOptions::Apply:
         parser.addPositionalArgument(CtlCommandLine::tr("DATEI"),
                                      CtlCommandLine::tr("Die Soll-Zustand-Datei."));
         break;
@@ -202,7 +207,8 @@ CtlCommandLine::Result CtlCommandLine::parse(const QStringList &arguments) {
     QCommandLineParser parser;
     parser.setSingleDashWordOptionMode(QCommandLineParser::ParseAsLongOptions);
     general.addTo(parser);
-    if (command && (command->command == CtlOptions::Status || command->command == CtlOptions::Plan))
+    if (command && (command->command == CtlOptions::Status ||
+                    command->command == CtlOptions::Plan || command->command == CtlOptions::Apply))
         parser.addOption(own.json);
     if (command && command->command == CtlOptions::Export)
         parser.addOption(own.format);
@@ -252,6 +258,7 @@ CtlCommandLine::Result CtlCommandLine::parse(const QStringList &arguments) {
                 tr("--format: \"%1\" ist kein Format (pdf, html oder csv).").arg(options.format));
         Q_FALLTHROUGH();
     case CtlOptions::Plan:
+    case CtlOptions::Apply:
         options.json = parser.isSet(own.json);
         Q_FALLTHROUGH();
     case CtlOptions::Report:

@@ -3,6 +3,7 @@
 #include "CtlCommandLine.h"
 #include "PasswordSource.h"
 #include "StatusReport.h"
+#include "api/LwConstants.h"
 #include "app/CommandLine.h"
 #include "audit/AuditAction.h"
 #include "audit/AuditLog.h"
@@ -11,16 +12,25 @@
 #include "export/ExportFileWriter.h"
 #include "export/HtmlTableWriter.h"
 #include "export/OverviewDocument.h"
+#include "locks/LockFleet.h"
 #include "locks/LockListFile.h"
+#include "locks/LockwardenConnection.h"
+#include "locks/theLwConnection.h"
 #include "ops/FleetReader.h"
+#include "ops/OperationRunner.h"
+#include "policy/DesiredStateApply.h"
 #include "policy/DesiredStateFile.h"
 #include "policy/DesiredStatePlan.h"
 #include "policy/DesiredStateReader.h"
 #include "search/FleetAccessReport.h"
 #include "settings/Configurations.h"
 #include "settings/SecretString.h"
+#include "util/Wait.h"
 
 #include <QFileInfo>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QSaveFile>
 
 #include <cstdio>
@@ -67,6 +77,8 @@ int CtlCommands::run() {
         return snapshot();
     case CtlOptions::Plan:
         return plan();
+    case CtlOptions::Apply:
+        return apply();
     case CtlOptions::VerifyAudit:
         break;
     }
@@ -250,11 +262,11 @@ int CtlCommands::snapshot() {
     return result != CtlCommandLine::Done ? result : code;
 }
 
-int CtlCommands::plan() {
+bool CtlCommands::makePlan(QList<DesiredStatePlan::SystemPlan> *plan) {
     QFile file(m_options.file);
     if (!file.open(QIODevice::ReadOnly)) {
         message(tr("Die Datei \"%1\" kann nicht gelesen werden.").arg(m_options.file));
-        return CtlCommandLine::UsageError;
+        return false;
     }
     const QByteArray bytes = file.readAll();
     const QList<FleetReader::System> systems = m_reader->systems();
@@ -269,7 +281,7 @@ int CtlCommands::plan() {
     const DesiredStateReader::Result read = DesiredStateReader::read(bytes, hostPorts, serverNames);
     if (!read.ok()) {
         message(QStringLiteral("%1: %2").arg(m_options.file, read.error));
-        return CtlCommandLine::UsageError;
+        return false;
     }
     QList<DesiredStatePlan::System> inputs;
     for (qsizetype i = 0; i < systems.size(); ++i) {
@@ -282,9 +294,18 @@ int CtlCommands::plan() {
         input.loginUser = held[i].status.login.userNumber;
         inputs.append(input);
     }
-    const QList<DesiredStatePlan::SystemPlan> plan = DesiredStatePlan::compute(
-        read.rows, inputs, Configurations::stdRightsIn(Configurations::instance().settings()),
-        QDate::currentDate());
+    *plan = DesiredStatePlan::compute(read.rows, inputs, stdRights(), QDate::currentDate());
+    return true;
+}
+
+StdRights CtlCommands::stdRights() {
+    return Configurations::stdRightsIn(Configurations::instance().settings());
+}
+
+int CtlCommands::plan() {
+    QList<DesiredStatePlan::SystemPlan> plan;
+    if (!makePlan(&plan))
+        return CtlCommandLine::UsageError;
     if (m_options.json) {
         const QByteArray json = DesiredStatePlan::json(plan);
         std::fwrite(json.constData(), 1, size_t(json.size()), stdout);
@@ -297,6 +318,102 @@ int CtlCommands::plan() {
         return CtlCommandLine::NoneReached;
     return counts.writes() > 0 || counts.unreachable > 0 ? CtlCommandLine::NotAllOnline
                                                          : CtlCommandLine::Done;
+}
+
+int CtlCommands::apply() {
+    QList<DesiredStatePlan::SystemPlan> plan;
+    if (!makePlan(&plan))
+        return CtlCommandLine::UsageError;
+    const DesiredStatePlan::Counts counts = DesiredStatePlan::counts(plan);
+    if (!plan.isEmpty() && counts.unreachable == plan.size()) {
+        toStream(stdout, DesiredStatePlan::text(plan));
+        return CtlCommandLine::NoneReached;
+    }
+    // The template's web password is given to lock users added with "Vorlage".
+    const StdRights rights = Configurations::instance().readStdRights();
+    LockFleet &fleet = m_reader->fleet();
+    OperationRunner runner(fleet);
+    struct Line {
+        QString system;
+        DesiredStatePlan::PlannedChange change;
+        std::optional<DesiredStateApply::ChangeResult> result;
+    };
+    QList<Line> lines;
+    int systemsWritten = 0;
+    for (const DesiredStatePlan::SystemPlan &system : std::as_const(plan)) {
+        QList<DesiredStatePlan::PlannedChange> writes;
+        for (const DesiredStatePlan::PlannedChange &change : system.changes) {
+            if (change.action != DesiredStatePlan::Exempt)
+                writes.append(change);
+        }
+        theLwConnection *record = nullptr;
+        for (theLwConnection *candidate : fleet.systems()) {
+            const LwLoginData login = candidate->connection->status()->login();
+            if (QStringLiteral("%1:%2").arg(login.host).arg(login.port) == system.hostPort)
+                record = candidate;
+        }
+        if (writes.isEmpty() || !record || !system.reachable)
+            continue;
+        ++systemsWritten;
+        const qsizetype first = lines.size();
+        for (const DesiredStatePlan::PlannedChange &change : std::as_const(writes))
+            lines.append({system.hostPort, change, std::nullopt});
+        auto *operation = new DesiredStateApply(record, writes, rights);
+        QObject::connect(operation, &DesiredStateApply::changeDone, &runner,
+                         [&lines, first](const DesiredStateApply::ChangeResult &result) {
+                             lines[first + result.index].result = result;
+                         });
+        runner.start(operation);
+    }
+    message(tr("Übernommen wird: %n Änderung(en)", "", int(lines.size())) + QStringLiteral(", ") +
+            tr("%n Schloss/Schlösser", "", systemsWritten));
+    const Wait::Result waited =
+        Wait::forSignal(&runner, &OperationRunner::idle, QDeadlineTimer::Forever,
+                        [&runner] { return runner.running() == 0; });
+    if (waited == Wait::Quitting)
+        runner.shutdown(5000);
+
+    int failed = 0;
+    int notApplied = 0;
+    QJsonArray results;
+    QString text;
+    for (const Line &line : std::as_const(lines)) {
+        const DesiredStateApply::ChangeOutcome outcome =
+            line.result ? line.result->outcome : DesiredStateApply::NotSent;
+        failed += outcome == DesiredStateApply::Failed ? 1 : 0;
+        notApplied += outcome == DesiredStateApply::Applied ? 0 : 1;
+        const int lockUser = line.result ? line.result->lockUser : line.change.lockUser;
+        const int code = line.result ? line.result->code : LW_RC_ABANDONED;
+        results.append(
+            QJsonObject{{QStringLiteral("host"), line.system},
+                        {QStringLiteral("action"), DesiredStatePlan::actionKey(line.change.action)},
+                        {QStringLiteral("persNumber"), line.change.persNumber},
+                        {QStringLiteral("lockUser"), lockUser},
+                        {QStringLiteral("outcome"), DesiredStateApply::outcomeKey(outcome)},
+                        {QStringLiteral("code"), code}});
+        text += QStringLiteral("%1  %2  %3  %4: %5\n")
+                    .arg(line.system, DesiredStatePlan::actionText(line.change.action))
+                    .arg(tr("Personalnummer %1").arg(line.change.persNumber))
+                    .arg(tr("Schlossbenutzer %1").arg(lockUser))
+                    .arg(DesiredStateApply::outcomeText(outcome));
+    }
+    if (m_options.json) {
+        const QByteArray json = QJsonDocument(QJsonObject{{QStringLiteral("results"), results}})
+                                    .toJson(QJsonDocument::Compact) +
+                                '\n';
+        std::fwrite(json.constData(), 1, size_t(json.size()), stdout);
+        std::fflush(stdout);
+    } else {
+        toStream(stdout, text);
+    }
+    if (waited == Wait::Quitting) {
+        message(tr("Abgebrochen."));
+        return CtlCommandLine::ActionFailed;
+    }
+    if (failed > 0)
+        return CtlCommandLine::ActionFailed;
+    return notApplied > 0 || counts.unreachable > 0 ? CtlCommandLine::NotAllOnline
+                                                    : CtlCommandLine::Done;
 }
 
 int CtlCommands::verifyAudit() {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "CtlOptions.h"
+#include "policy/DesiredStatePlan.h"
 
 #include <QCoreApplication>
 #include <QList>
@@ -34,6 +35,11 @@ private:
     int report();
     int snapshot();
     int plan();
+    int apply();
+    // Reads the desired-state file named by the options and plans it against the fleet read;
+    // false with a message when the file cannot be read or is malformed.
+    bool makePlan(QList<DesiredStatePlan::SystemPlan> *plan);
+    static StdRights stdRights();
     int verifyAudit();
 
     // The lock list to read: --list or the console's. Nothing with a message on stderr.

@@ -6,7 +6,7 @@
 // What one run of lockwarden-ctl is asked to do: the command with its arguments and the
 // options that say where the fleet and the login come from.
 struct CtlOptions {
-    enum Command : int { Status, Export, Report, Snapshot, Plan, VerifyAudit };
+    enum Command : int { Status, Export, Report, Snapshot, Plan, Apply, VerifyAudit };
     // Systems read at once unless --jobs says otherwise (the console's number).
     static constexpr int defaultJobs = 6;
     // Seconds to wait for every system to answer unless --timeout says otherwise.

@@ -568,6 +568,77 @@ private slots:
         QVERIFY(process.readAllStandardError().contains("Abgebrochen"));
     }
 
+    void applyThenNoDrift() {
+        // The file asks for one person less, one renamed, one new with explicit rights and
+        // one with the template's; apply writes exactly that, and a new plan finds nothing.
+        Home home;
+        home.writeSettings({box(1)}, everyPin());
+        QSettings settings(home.config() + "/Kestrion GmbH/Lockwarden Studio.conf",
+                           QSettings::IniFormat);
+        settings.setValue("stdRights/7_1", 1); // template: right 7 on lock 1
+        settings.sync();
+        const QString fileName = home.file("soll.csv");
+        QCOMPARE(home.run({"snapshot", fileName}).code, 0);
+        QFile file(fileName);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        QStringList lines = QString::fromUtf8(file.readAll()).split("\r\n");
+        file.close();
+        // Row 1 is the console's own login (exempt); rows 2 and 3 are other lock users.
+        const qint64 gone = lines[2].section(';', 0, 0).toLongLong();
+        const qint64 renamed = lines[3].section(';', 0, 0).toLongLong();
+        lines[3] = QString::number(renamed) + ";Umbenannt;" + lines[3].section(';', 2);
+        lines.removeAt(2);
+        lines.insert(1, "999101;Neu;Nina;;" + box(1) + ";1:2 2:3;;");
+        lines.insert(1, "999102;Vorlage;Vera;;" + box(1) + ";Vorlage;;");
+        QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        file.write(lines.join("\r\n").toUtf8());
+        file.close();
+
+        CtlRun run = home.run({"apply", fileName, "--json"});
+        QVERIFY2(run.code == 0, qPrintable(describe(run)));
+        const QJsonArray results =
+            QJsonDocument::fromJson(run.out).object().value("results").toArray();
+        QCOMPARE(results.size(), 4);
+        for (const QJsonValue &result : results)
+            QCOMPARE(result.toObject().value("outcome").toString(), QStringLiteral("applied"));
+
+        const auto member = [this](qint64 pers, const char *column) {
+            return m_boxes.value(1, QStringLiteral("SELECT %1 FROM MEMBERS WHERE PERSNUMBER=%2")
+                                        .arg(QLatin1String(column))
+                                        .arg(pers));
+        };
+        QCOMPARE(member(gone, "ACTIVE").toInt(), 0);
+        QCOMPARE(member(renamed, "LASTNAME").toString(), QStringLiteral("Umbenannt"));
+        QCOMPARE(member(999101, "ACTIVE").toInt(), 1);
+        QVERIFY(member(999101, "LOCKUSER").toInt() > 0);
+        const QString id = member(999101, "ID").toString();
+        QCOMPARE(m_boxes.query(1, "SELECT RIGHTID FROM RIGHTS WHERE MEMBERS_ID=" + id +
+                                      " ORDER BY RIGHTID"),
+                 (QList<QVariantList>{{2}, {103}}));
+        const QString templateId = member(999102, "ID").toString();
+        QCOMPARE(m_boxes.query(1, "SELECT RIGHTID FROM RIGHTS WHERE MEMBERS_ID=" + templateId),
+                 (QList<QVariantList>{{7}}));
+        // The deactivation took the lock user off the controller first.
+        QCOMPARE(m_boxes
+                     .value(1, "SELECT COUNT(*) FROM COMMANDS WHERE DVCMD=1 AND USERID=" +
+                                   member(gone, "ID").toString())
+                     .toInt(),
+                 1);
+        // One audit entry per change, by this program.
+        int entries = 0;
+        for (const QJsonObject &entry : home.trailEntries()) {
+            if (entry.value("action").toString() == QLatin1String("desired-state-apply")) {
+                ++entries;
+                QCOMPARE(entry.value("origin").toString(), QStringLiteral("lockwarden-ctl"));
+                QCOMPARE(entry.value("outcome").toString(), QStringLiteral("ok"));
+            }
+        }
+        QCOMPARE(entries, 4);
+
+        run = home.run({"plan", fileName});
+        QVERIFY2(run.code == 0, qPrintable(describe(run)));
+    }
+
     void otherListAndSettings() {
         // --list instead of the console's list, --config instead of its settings.
         Home home;
