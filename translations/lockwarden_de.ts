@@ -77,6 +77,30 @@
     </message>
 </context>
 <context>
+    <name>DesiredStateWindow</name>
+    <message numerus="yes">
+        <source>Keine Abweichungen auf den erreichbaren Schlössern; %n nicht erreichbar</source>
+        <translation>
+            <numerusform>Keine Abweichungen auf den erreichbaren Schlössern; %n nicht erreichbar</numerusform>
+            <numerusform>Keine Abweichungen auf den erreichbaren Schlössern; %n nicht erreichbar</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>%n Abweichung(en)</source>
+        <translation>
+            <numerusform>%n Abweichung</numerusform>
+            <numerusform>%n Abweichungen</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>Verbleibend: %n Abweichung(en)</source>
+        <translation>
+            <numerusform>Verbleibend: %n Abweichung</numerusform>
+            <numerusform>Verbleibend: %n Abweichungen</numerusform>
+        </translation>
+    </message>
+</context>
+<context>
     <name>FleetHealth</name>
     <message numerus="yes">
         <source>%n Schlösser</source>

@@ -817,6 +817,34 @@
         <source>%1 hinzufügen, %2 reaktivieren, %3 ändern, %4 deaktivieren, %5 ausgenommen, %6 nicht erreichbar</source>
         <translation>%1 to add, %2 to reactivate, %3 to change, %4 to deactivate, %5 exempt, %6 not reachable</translation>
     </message>
+    <message>
+        <source>Schloss</source>
+        <translation>Lock system</translation>
+    </message>
+    <message>
+        <source>Servername</source>
+        <translation>Server name</translation>
+    </message>
+    <message>
+        <source>Aktion</source>
+        <translation>Action</translation>
+    </message>
+    <message>
+        <source>Personalnummer</source>
+        <translation>Personnel number</translation>
+    </message>
+    <message>
+        <source>Schlossbenutzer</source>
+        <translation>Lock user</translation>
+    </message>
+    <message>
+        <source>Änderungen</source>
+        <translation>Changes</translation>
+    </message>
+    <message>
+        <source>Ergebnis</source>
+        <translation>Result</translation>
+    </message>
 </context>
 <context>
     <name>DesiredStateReader</name>
@@ -879,6 +907,142 @@
     <message>
         <source>Die Person %1 steht für das Schloss %2 schon in Zeile %3.</source>
         <translation>Person %1 is already named for lock system %2 in line %3.</translation>
+    </message>
+</context>
+<context>
+    <name>DesiredStateWindow</name>
+    <message>
+        <source>Soll-Zustand abgleichen</source>
+        <translation>Compare desired state</translation>
+    </message>
+    <message>
+        <source>Keine Datei gewählt</source>
+        <translation>No file chosen</translation>
+    </message>
+    <message>
+        <source>Datei wählen...</source>
+        <translation>Choose file...</translation>
+    </message>
+    <message>
+        <source>Ist-Zustand speichern...</source>
+        <translation>Save current state...</translation>
+    </message>
+    <message>
+        <source>Nur diese Aktion zeigen</source>
+        <translation>Show this action only</translation>
+    </message>
+    <message>
+        <source>Schloss…</source>
+        <translation>Lock system…</translation>
+    </message>
+    <message>
+        <source>Person…</source>
+        <translation>Person…</translation>
+    </message>
+    <message>
+        <source>Schloss / Aktion</source>
+        <translation>Lock system / action</translation>
+    </message>
+    <message>
+        <source>Personalnummer</source>
+        <translation>Personnel number</translation>
+    </message>
+    <message>
+        <source>Schlossbenutzer</source>
+        <translation>Lock user</translation>
+    </message>
+    <message>
+        <source>Änderungen</source>
+        <translation>Changes</translation>
+    </message>
+    <message>
+        <source>Ergebnis</source>
+        <translation>Result</translation>
+    </message>
+    <message>
+        <source>Exportieren...</source>
+        <translation>Export...</translation>
+    </message>
+    <message>
+        <source>Übernehmen</source>
+        <translation>Apply</translation>
+    </message>
+    <message>
+        <source>Schließen</source>
+        <translation>Close</translation>
+    </message>
+    <message>
+        <source>Alle Aktionen</source>
+        <translation>All actions</translation>
+    </message>
+    <message>
+        <source>Soll-Zustand (*.csv);;Alle Dateien (*)</source>
+        <translation>Desired state (*.csv);;All files (*)</translation>
+    </message>
+    <message>
+        <source>Die Datei &quot;%1&quot; kann nicht gelesen werden.</source>
+        <translation>The file "%1" cannot be read.</translation>
+    </message>
+    <message>
+        <source>%1 hinzufügen · %2 reaktivieren · %3 ändern · %4 deaktivieren · %5 ausgenommen · %6 nicht erreichbar</source>
+        <translation>%1 to add · %2 to reactivate · %3 to change · %4 to deactivate · %5 exempt · %6 not reachable</translation>
+    </message>
+    <message>
+        <source>Keine Abweichungen</source>
+        <translation>No differences</translation>
+    </message>
+    <message numerus="yes">
+        <source>Keine Abweichungen auf den erreichbaren Schlössern; %n nicht erreichbar</source>
+        <translation>
+            <numerusform>No differences on the reachable lock systems; %n not reachable</numerusform>
+            <numerusform>No differences on the reachable lock systems; %n not reachable</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>%n Abweichung(en)</source>
+        <translation>
+            <numerusform>%n difference</numerusform>
+            <numerusform>%n differences</numerusform>
+        </translation>
+    </message>
+    <message>
+        <source>Ist-Zustand speichern</source>
+        <translation>Save current state</translation>
+    </message>
+    <message>
+        <source>Soll-Zustand (*.csv)</source>
+        <translation>Desired state (*.csv)</translation>
+    </message>
+    <message>
+        <source>Plan exportieren</source>
+        <translation>Export plan</translation>
+    </message>
+    <message>
+        <source>Soll-Zustand: %1</source>
+        <translation>Desired state: %1</translation>
+    </message>
+    <message>
+        <source>%1 Änderungen auf %2 Schlössern übernehmen?</source>
+        <translation>Apply %1 changes on %2 lock systems?</translation>
+    </message>
+    <message>
+        <source>Änderungen werden übernommen...</source>
+        <translation>Applying changes...</translation>
+    </message>
+    <message>
+        <source>Die Schlösser werden neu gelesen...</source>
+        <translation>Reading the lock systems again...</translation>
+    </message>
+    <message>
+        <source>%1 von %2 Änderungen übernommen.</source>
+        <translation>%1 of %2 changes applied.</translation>
+    </message>
+    <message numerus="yes">
+        <source>Verbleibend: %n Abweichung(en)</source>
+        <translation>
+            <numerusform>Left: %n difference</numerusform>
+            <numerusform>Left: %n differences</numerusform>
+        </translation>
     </message>
 </context>
 <context>
@@ -1391,6 +1555,10 @@
     <message>
         <source>...</source>
         <translation>...</translation>
+    </message>
+    <message>
+        <source>Soll-Zustand abgleichen</source>
+        <translation>Compare desired state</translation>
     </message>
 </context>
 <context>
@@ -1972,6 +2140,10 @@ The software is provided without warranty of fitness for a particular purpose. C
     <message>
         <source>Fernfreigabe aller Schlossbenutzer...</source>
         <translation>Remote release of all lock users...</translation>
+    </message>
+    <message>
+        <source>Soll-Zustand abgleichen...</source>
+        <translation>Compare desired state...</translation>
     </message>
 </context>
 <context>

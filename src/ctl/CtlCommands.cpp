@@ -22,6 +22,7 @@
 #include "policy/DesiredStateFile.h"
 #include "policy/DesiredStatePlan.h"
 #include "policy/DesiredStateReader.h"
+#include "policy/FleetPlanning.h"
 #include "search/FleetAccessReport.h"
 #include "settings/Configurations.h"
 #include "settings/SecretString.h"
@@ -268,33 +269,14 @@ bool CtlCommands::makePlan(QList<DesiredStatePlan::SystemPlan> *plan) {
         message(tr("Die Datei \"%1\" kann nicht gelesen werden.").arg(m_options.file));
         return false;
     }
-    const QByteArray bytes = file.readAll();
-    const QList<FleetReader::System> systems = m_reader->systems();
-    const QList<ExportLockSnapshot> held = m_reader->allSnapshots();
-    QStringList hostPorts;
-    QHash<QString, QString> serverNames;
-    for (const FleetReader::System &system : systems) {
-        hostPorts.append(system.hostPort);
-        if (!system.server.isEmpty())
-            serverNames.insert(system.server, system.hostPort);
-    }
-    const DesiredStateReader::Result read = DesiredStateReader::read(bytes, hostPorts, serverNames);
+    const QList<DesiredStatePlan::System> systems =
+        FleetPlanning::systemsOf(m_reader->fleet().systems());
+    const DesiredStateReader::Result read = FleetPlanning::read(file.readAll(), systems);
     if (!read.ok()) {
         message(QStringLiteral("%1: %2").arg(m_options.file, read.error));
         return false;
     }
-    QList<DesiredStatePlan::System> inputs;
-    for (qsizetype i = 0; i < systems.size(); ++i) {
-        DesiredStatePlan::System input;
-        input.hostPort = systems[i].hostPort;
-        input.server = systems[i].server;
-        input.state = FleetReader::categoryName(systems[i].category);
-        if (systems[i].category == FleetHealth::Online)
-            input.members = held[i].members;
-        input.loginUser = held[i].status.login.userNumber;
-        inputs.append(input);
-    }
-    *plan = DesiredStatePlan::compute(read.rows, inputs, stdRights(), QDate::currentDate());
+    *plan = DesiredStatePlan::compute(read.rows, systems, stdRights(), QDate::currentDate());
     return true;
 }
 

@@ -265,6 +265,57 @@ QByteArray DesiredStatePlan::json(const QList<SystemPlan> &plan) {
            '\n';
 }
 
+QString DesiredStatePlan::changeText(const PlannedChange &change) {
+    if (change.action == Deactivate || change.action == Exempt)
+        return QString();
+    QStringList parts;
+    for (const Field &field : change.fields) {
+        parts.append(change.action == Add
+                         ? QStringLiteral("%1: %2").arg(fieldText(field.key), field.after)
+                         : QStringLiteral("%1: %2 → %3")
+                               .arg(fieldText(field.key), field.before, field.after));
+    }
+    return parts.join(QStringLiteral("; "));
+}
+
+InfoTable DesiredStatePlan::table(const QList<SystemPlan> &plan,
+                                  const std::function<QString(int, int)> &result) {
+    InfoTable table;
+    table.headerRow = true;
+    table.alternateRows = true;
+    table.borderWidth = 1;
+    table.widthPercent = 100;
+    QList<InfoCell> header{
+        InfoCell::textCell(tr("Schloss")),         InfoCell::textCell(tr("Servername")),
+        InfoCell::textCell(tr("Aktion")),          InfoCell::textCell(tr("Personalnummer")),
+        InfoCell::textCell(tr("Schlossbenutzer")), InfoCell::textCell(tr("Änderungen"))};
+    if (result)
+        header.append(InfoCell::textCell(tr("Ergebnis")));
+    table.appendRow(header);
+    for (int s = 0; s < plan.size(); ++s) {
+        const SystemPlan &system = plan[s];
+        if (!system.reachable) {
+            table.appendRow({InfoCell::textCell(system.hostPort), InfoCell::textCell(system.server),
+                             InfoCell::textCell(tr("nicht erreichbar"))});
+            continue;
+        }
+        for (int c = 0; c < system.changes.size(); ++c) {
+            const PlannedChange &change = system.changes[c];
+            QList<InfoCell> row{InfoCell::textCell(system.hostPort),
+                                InfoCell::textCell(system.server),
+                                InfoCell::textCell(actionText(change.action)),
+                                InfoCell::numberCell(change.persNumber),
+                                change.lockUser != 0 ? InfoCell::numberCell(change.lockUser)
+                                                     : InfoCell::textCell(QString()),
+                                InfoCell::textCell(changeText(change))};
+            if (result)
+                row.append(InfoCell::textCell(result(s, c)));
+            table.appendRow(row);
+        }
+    }
+    return table;
+}
+
 QString DesiredStatePlan::text(const QList<SystemPlan> &plan) {
     QString out;
     for (const SystemPlan &system : plan) {

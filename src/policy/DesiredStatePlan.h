@@ -2,6 +2,7 @@
 
 #include "DesiredStateRow.h"
 #include "api/LockMember.h"
+#include "export/InfoTable.h"
 #include "settings/StdRights.h"
 
 #include <QByteArray>
@@ -10,6 +11,7 @@
 #include <QList>
 #include <QString>
 
+#include <functional>
 #include <optional>
 
 // What a desired-state file would change on each lock system it governs, computed from the
@@ -80,6 +82,14 @@ public:
     static QByteArray json(const QList<SystemPlan> &plan);
     // The plan for people: one line per change, grouped by system.
     static QString text(const QList<SystemPlan> &plan);
+
+    // One change for people: "Nachname: Alt → Neu; Rechte Schloss 1: 2 → 2 3".
+    static QString changeText(const PlannedChange &change);
+    // The plan as a table for the exports: system, server, action, personnel number, lock
+    // user, changes, and the result of each change when `result` gives one (system index,
+    // change index). A system that is not reachable is one row "nicht erreichbar".
+    static InfoTable table(const QList<SystemPlan> &plan,
+                           const std::function<QString(int, int)> &result = {});
 
     static QString actionKey(Action action);  // "add", "reactivate", …
     static QString actionText(Action action); // "hinzufügen", "reaktivieren", …

@@ -20,6 +20,10 @@ QToolButton *SearchDock::reportButton() const {
     return ui->toolButtonAccessReport;
 }
 
+QToolButton *SearchDock::desiredStateButton() const {
+    return ui->toolButtonDesiredState;
+}
+
 void SearchDock::focusField() {
     ui->lineEditSearch->setFocus(Qt::ShortcutFocusReason);
     ui->lineEditSearch->selectAll();

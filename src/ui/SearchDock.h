@@ -8,8 +8,8 @@ class SearchDock;
 class QLineEdit;
 class QToolButton;
 
-// The slim dock beside the tool docks: the search field ("Suchen…") and the tool button of
-// the fleet's access report. Escape in the field clears it.
+// The slim dock beside the tool docks: the search field ("Suchen…") and the tool buttons of
+// the fleet's access report and of the desired-state comparison. Escape in the field clears it.
 class SearchDock : public QDockWidget {
     Q_OBJECT
 public:
@@ -18,6 +18,7 @@ public:
 
     QLineEdit *field() const;
     QToolButton *reportButton() const;
+    QToolButton *desiredStateButton() const;
     // Puts the cursor into the field with its text selected.
     void focusField();
 

@@ -3,7 +3,9 @@
 
 #include "AuditNotice.h"
 #include "AuditViewer.h"
+#include "DesiredStateWindow.h"
 #include "MemberDistribution.h"
+#include "SearchDock.h"
 #include "StaffBranch.h"
 #include "addOrvalisForm.h"
 #include "api/LwTcpApi.h"
@@ -191,6 +193,13 @@ lwStudioMainForm::lwStudioMainForm(QApplication *app)
 
     staffBranch = new StaffBranch(ui->mainTree, this);
     searchView = new PersonSearchView(*this);
+    auto *desiredState =
+        new QAction(QIcon(QStringLiteral(":/rights.png")), tr("Soll-Zustand abgleichen..."), this);
+    desiredState->setObjectName(QStringLiteral("actionSollZustand"));
+    ui->menuDatei->insertAction(ui->actionBeenden, desiredState);
+    connect(desiredState, &QAction::triggered, this, &lwStudioMainForm::showDesiredState);
+    connect(searchView->dock()->desiredStateButton(), &QToolButton::clicked, this,
+            &lwStudioMainForm::showDesiredState);
     connect(staffBranch, &StaffBranch::loadingChanged, ui->actionOrvalis_System_laden,
             [this](bool loading) { ui->actionOrvalis_System_laden->setEnabled(!loading); });
 
@@ -689,6 +698,16 @@ void lwStudioMainForm::showAuditLog() {
     m_auditViewer->show();
     m_auditViewer->raise();
     m_auditViewer->activateWindow();
+}
+
+void lwStudioMainForm::showDesiredState() {
+    if (!m_desiredState) {
+        m_desiredState = new DesiredStateWindow(*fleet, *operations, this);
+        m_desiredState->setAttribute(Qt::WA_DeleteOnClose);
+    }
+    m_desiredState->show();
+    m_desiredState->raise();
+    m_desiredState->activateWindow();
 }
 
 void lwStudioMainForm::buildStaffTree(const QString &host) {

@@ -24,6 +24,7 @@ class QTimer;
 class FleetHealthView;
 class LockFleet;
 class OperationRunner;
+class DesiredStateWindow;
 class LockwardenConnection;
 class PaintPacer;
 class PersonSearchView;
@@ -122,6 +123,8 @@ public Q_SLOTS:
     // Releases every lock user of the selected lock system who needs a remote release.
     void contextReleaseAllLockUsers();
     void showAuditLog();
+    // "Soll-Zustand abgleichen...": the one window for desired-state files.
+    void showDesiredState();
 
 protected:
     void keyReleaseEvent(QKeyEvent *event) override;
@@ -143,5 +146,6 @@ private:
     bool m_startupCancelled = false;
     QStandardItemModel *m_settingsModel = nullptr;
     QPointer<AuditViewer> m_auditViewer;
+    QPointer<DesiredStateWindow> m_desiredState;
     PaintPacer *m_treePaint = nullptr; // the tree's painting while polls change its rows
 };

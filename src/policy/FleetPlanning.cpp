@@ -1,0 +1,36 @@
+#include "FleetPlanning.h"
+
+#include "locks/FleetHealth.h"
+#include "locks/LockwardenConnection.h"
+#include "locks/theLwConnection.h"
+#include "ops/FleetReader.h"
+
+QList<DesiredStatePlan::System> FleetPlanning::systemsOf(const QList<theLwConnection *> &records) {
+    QList<DesiredStatePlan::System> systems;
+    systems.reserve(records.size());
+    for (const theLwConnection *record : records) {
+        const LwStatusValues values = record->connection->status()->values();
+        DesiredStatePlan::System system;
+        system.hostPort = QStringLiteral("%1:%2").arg(values.login.host).arg(values.login.port);
+        system.server = values.serverName;
+        system.state =
+            FleetReader::categoryName(FleetHealth::categoryOf(values.ready, values.state));
+        if (values.ready)
+            system.members = record->connection->cachedMembers();
+        system.loginUser = values.login.userNumber;
+        systems.append(system);
+    }
+    return systems;
+}
+
+DesiredStateReader::Result FleetPlanning::read(const QByteArray &bytes,
+                                               const QList<DesiredStatePlan::System> &systems) {
+    QStringList hostPorts;
+    QHash<QString, QString> serverNames;
+    for (const DesiredStatePlan::System &system : systems) {
+        hostPorts.append(system.hostPort);
+        if (!system.server.isEmpty())
+            serverNames.insert(system.server, system.hostPort);
+    }
+    return DesiredStateReader::read(bytes, hostPorts, serverNames);
+}
