@@ -1,8 +1,10 @@
 #include "DesiredStatePlan.h"
 
+#include <QHash>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QSet>
 
 #include <algorithm>
 
@@ -59,18 +61,6 @@ QList<DesiredStatePlan::Field> differences(const LockMember *current, const Lock
     return fields;
 }
 
-// The member rows of one person: the active one with the lowest lock user number first.
-const LockMember *memberOf(const QList<LockMember> &members, qint64 persNumber, bool active) {
-    const LockMember *found = nullptr;
-    for (const LockMember &m : members) {
-        if (m.persNumber != persNumber || (m.active != 0) != active)
-            continue;
-        if (!found || m.lockUser < found->lockUser)
-            found = &m;
-    }
-    return found;
-}
-
 } // namespace
 
 QString DesiredStatePlan::rightsList(const QList<int> &rights) {
@@ -85,11 +75,21 @@ QList<DesiredStatePlan::SystemPlan> DesiredStatePlan::compute(const QList<Desire
                                                               const StdRights &stdRights,
                                                               const QDate &today) {
     QList<SystemPlan> plan;
+    // Rows by the systems they name, so that each system looks only at its own rows: the plan
+    // grows with the rows and the member tables, not with their product.
+    QList<int> everySystem;
+    QHash<QString, QList<int>> bySystem;
+    for (int i = 0; i < rows.size(); ++i) {
+        if (rows[i].everySystem) {
+            everySystem.append(i);
+            continue;
+        }
+        for (const QString &hostPort : rows[i].systems)
+            bySystem[hostPort].append(i);
+    }
     for (const System &system : systems) {
-        const bool governed = std::any_of(rows.begin(), rows.end(), [&](const DesiredStateRow &r) {
-            return r.names(system.hostPort);
-        });
-        if (!governed)
+        const QList<int> named = bySystem.value(system.hostPort);
+        if (named.isEmpty() && everySystem.isEmpty())
             continue;
         SystemPlan entry;
         entry.hostPort = system.hostPort;
@@ -101,19 +101,33 @@ QList<DesiredStatePlan::SystemPlan> DesiredStatePlan::compute(const QList<Desire
             continue;
         }
         const QList<LockMember> &members = *system.members;
-        QList<qint64> wanted;
-        for (const DesiredStateRow &row : rows) {
-            if (!row.names(system.hostPort) || !row.validOn(today))
+        // Each person's active row (the lowest lock user number) and inactive row.
+        QHash<qint64, const LockMember *> activeOf;
+        QHash<qint64, const LockMember *> inactiveOf;
+        activeOf.reserve(members.size());
+        for (const LockMember &m : members) {
+            QHash<qint64, const LockMember *> &index = m.active != 0 ? activeOf : inactiveOf;
+            const LockMember *&slot = index[m.persNumber];
+            if (!slot || m.lockUser < slot->lockUser)
+                slot = &m;
+        }
+        QSet<qint64> wanted;
+        // The file's rows for this system in file order: "*" rows and named ones merged.
+        QList<int> own = everySystem + named;
+        if (!everySystem.isEmpty() && !named.isEmpty())
+            std::sort(own.begin(), own.end());
+        for (const int index : std::as_const(own)) {
+            const DesiredStateRow &row = rows[index];
+            if (!row.validOn(today))
                 continue;
             if (row.persNumber == system.loginUser)
                 continue; // shown as exempt below
-            wanted.append(row.persNumber);
+            wanted.insert(row.persNumber);
             PlannedChange change;
             change.persNumber = row.persNumber;
             change.templateRights = row.templateRights;
-            const LockMember *active = memberOf(members, row.persNumber, true);
-            const LockMember *inactive =
-                active ? nullptr : memberOf(members, row.persNumber, false);
+            const LockMember *active = activeOf.value(row.persNumber);
+            const LockMember *inactive = active ? nullptr : inactiveOf.value(row.persNumber);
             const LockMember *current = active ? active : inactive;
             change.target = targetOf(row, stdRights, current);
             change.fields = differences(current, change.target);

@@ -54,6 +54,8 @@ QStringList actions(const DesiredStatePlan::SystemPlan &plan) {
 
 } // namespace
 
+Q_DECLARE_METATYPE(QList<DesiredStatePlan::Field>)
+
 class TestDesiredStatePlan : public QObject {
     Q_OBJECT
 
@@ -180,6 +182,82 @@ private slots:
         QCOMPARE(counts.deactivate, 2);
         QCOMPARE(counts.exempt, 2);
         QCOMPARE(counts.writes(), 5);
+    }
+
+    void validityEdges_data() {
+        QTest::addColumn<QString>("from");
+        QTest::addColumn<QString>("to");
+        QTest::addColumn<bool>("inForce");
+        const QString yesterday = today.addDays(-1).toString("yyyy-MM-dd");
+        const QString tomorrow = today.addDays(1).toString("dd.MM.yyyy");
+        const QString day = today.toString("yyyy-MM-dd");
+        QTest::newRow("no dates") << ""
+                                  << "" << true;
+        QTest::newRow("from today") << day << "" << true;
+        QTest::newRow("until today") << "" << day << true;
+        QTest::newRow("today only") << day << day << true;
+        QTest::newRow("from tomorrow") << tomorrow << "" << false;
+        QTest::newRow("until yesterday") << "" << yesterday << false;
+        QTest::newRow("yesterday to tomorrow") << yesterday << tomorrow << true;
+    }
+    void validityEdges() {
+        QFETCH(QString, from);
+        QFETCH(QString, to);
+        QFETCH(bool, inForce);
+        // Outside its dates a row counts as absent: not added where missing, deactivated where
+        // present.
+        const DesiredStateReader::Result file =
+            read(QStringLiteral("20;Neu;Anna;;tresor.example;1:2;%1;%2\r\n"
+                                "21;Da;Anna;;10.0.0.2:8443;1:2;%1;%2\r\n")
+                     .arg(from, to)
+                     .toUtf8());
+        QVERIFY2(file.ok(), qPrintable(file.error));
+        const QList<DesiredStatePlan::SystemPlan> plan = DesiredStatePlan::compute(
+            file.rows,
+            {online("tresor.example:443", {}),
+             online("10.0.0.2:8443", {member(21, 1, "Da", {QList<int>{2}, {}, {}})})},
+            {}, today);
+        QCOMPARE(actions(plan[0]), inForce ? QStringList{"add:20"} : QStringList());
+        QCOMPARE(actions(plan[1]), inForce ? QStringList() : QStringList{"deactivate:21"});
+    }
+
+    void fieldChanges_data() {
+        QTest::addColumn<QByteArray>("row"); // for person 30, on the box as "Alt;Anna;;1:2"
+        QTest::addColumn<QList<DesiredStatePlan::Field>>("fields");
+        using F = DesiredStatePlan::Field;
+        QTest::newRow("last name")
+            << QByteArray("30;Neu;Anna;;*;1:2;;") << QList<F>{{"lastName", "Alt", "Neu"}};
+        QTest::newRow("first name")
+            << QByteArray("30;Alt;Berta;;*;1:2;;") << QList<F>{{"firstName", "Anna", "Berta"}};
+        QTest::newRow("title") << QByteArray("30;Alt;Anna;Dr.;*;1:2;;")
+                               << QList<F>{{"title", "", "Dr."}};
+        QTest::newRow("right added on lock 3")
+            << QByteArray("30;Alt;Anna;;*;1:2 3:10;;") << QList<F>{{"rights3", "", "10"}};
+        QTest::newRow("rights taken")
+            << QByteArray("30;Alt;Anna;;*;;;") << QList<F>{{"rights1", "2", ""}};
+        QTest::newRow("template") << QByteArray("30;Alt;Anna;;*;Vorlage;;")
+                                  << QList<F>{{"rights1", "2", "1 7"}, {"rights2", "", "3"}};
+        QTest::newRow("nothing") << QByteArray("30;Alt;Anna;;*;1:2;;") << QList<F>{};
+    }
+    void fieldChanges() {
+        QFETCH(QByteArray, row);
+        QFETCH(QList<DesiredStatePlan::Field>, fields);
+        const DesiredStateReader::Result file = read(row + "\r\n");
+        QVERIFY2(file.ok(), qPrintable(file.error));
+        StdRights stdRights;
+        stdRights.rights = {QList<int>{7, 1}, QList<int>{3}, {}};
+        const QList<DesiredStatePlan::SystemPlan> plan = DesiredStatePlan::compute(
+            file.rows,
+            {online("tresor.example:443", {member(30, 3, "Alt", {QList<int>{2}, {}, {}})})},
+            stdRights, today);
+        QCOMPARE(plan.size(), 1);
+        if (fields.isEmpty()) {
+            QVERIFY(plan[0].changes.isEmpty());
+            return;
+        }
+        QCOMPARE(plan[0].changes.size(), 1);
+        QCOMPARE(plan[0].changes[0].action, DesiredStatePlan::Change);
+        QCOMPARE(plan[0].changes[0].fields, fields);
     }
 
     void unreachableSystemsPlanNothing() {

@@ -313,7 +313,8 @@ void TestMainWindow::windowStructure() {
          {"actionLockwarden_hinzuf_en Lockwarden hinzufügen", "actionListe_Laden Geräteliste Laden",
           "actionListe_Speichern Geräteliste Speichern",
           "actionOrvalis_System_laden Orvalis System laden",
-          "actionBerechtigungsbericht Berechtigungsbericht", "actionBeenden Beenden"}},
+          "actionBerechtigungsbericht Berechtigungsbericht",
+          "actionSollZustand Soll-Zustand abgleichen...", "actionBeenden Beenden"}},
         {"menuLogin", {"actionLogin_ndern Login ändern", "actionNeues_Passwort neues Passwort"}},
         // "?": the about box, then the console's own settings beyond the window description.
         {"menu",
