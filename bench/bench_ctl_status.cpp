@@ -10,6 +10,7 @@
 #include "GuiDriver.h"
 #include "LockboxSim.h"
 #include "TestSupport.h"
+#include "locks/LockFleet.h"
 #include "settings/Configurations.h"
 #include "ui/lwStudioMainForm.h"
 #include "ui/lwTreeWidgetItem.h"
@@ -83,15 +84,6 @@ Run runCtl(const QStringList &arguments, const QString &outFile) {
     return run;
 }
 
-bool rowDone(const lwTreeWidgetItem *lockRow, int users) {
-    if (lockRow->isDisabled() || lockRow->childCount() < 2)
-        return false;
-    if (!lockRow->child(0)->text(0).startsWith(QLatin1String("Online")))
-        return false;
-    const QTreeWidgetItem *group = GuiDriver::userGroup(lockRow);
-    return group && group->childCount() == users;
-}
-
 // The console's fill, in this process: peak resident memory of the whole process from the
 // window's start (the counter starts again from the present size).
 Run runConsole(const std::vector<int> &activeUsers) {
@@ -111,8 +103,9 @@ Run runConsole(const std::vector<int> &activeUsers) {
     QEventLoop loop;
     QObject::connect(&tick, &QTimer::timeout, &loop, [&] {
         if (window->fleet->waitingToBeAdded() == 0 && window->connections.size() == Systems) {
-            while (filled < Systems && rowDone(window->rows.rowOf(window->connections[filled]),
-                                               activeUsers[size_t(filled)]))
+            while (filled < Systems &&
+                   GuiDriver::rowFilled(window->rows.rowOf(window->connections[filled]),
+                                        activeUsers[size_t(filled)]))
                 ++filled;
         }
         if (filled == Systems || clock.elapsed() > LimitMs)

@@ -314,15 +314,6 @@ FleetResult runSocketReference(const LockboxSim &sim) {
 
 // A lock system's row is done when it shows its online status row and a "Benutzer" group with
 // all `users` rows.
-bool rowDone(const lwTreeWidgetItem *lockRow, int users) {
-    if (lockRow->isDisabled() || lockRow->childCount() < 2)
-        return false;
-    if (!lockRow->child(0)->text(0).startsWith(QLatin1String("Online")))
-        return false;
-    const QTreeWidgetItem *group = GuiDriver::userGroup(lockRow);
-    return group && group->childCount() == users;
-}
-
 // Lets the peak resident memory (VmHWM) start again from the present size.
 void resetPeakMemory() {
     QFile clear(QStringLiteral("/proc/self/clear_refs"));
@@ -379,8 +370,9 @@ WindowResult runWindow(const std::vector<int> &activeUsers) {
             result.onlineMs = Bench::msSince(clock);
             noteMemory("all chains done");
         }
-        while (nextFilled < Systems && rowDone(window->rows.rowOf(window->connections[nextFilled]),
-                                               activeUsers[size_t(nextFilled)]))
+        while (nextFilled < Systems &&
+               GuiDriver::rowFilled(window->rows.rowOf(window->connections[nextFilled]),
+                                    activeUsers[size_t(nextFilled)]))
             ++nextFilled;
         return nextFilled == Systems;
     });

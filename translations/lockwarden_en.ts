@@ -86,6 +86,48 @@
     </message>
 </context>
 <context>
+    <name>ApprovalCheck</name>
+    <message>
+        <source>freigegeben</source>
+        <translation>approved</translation>
+    </message>
+    <message>
+        <source>Freigabe abgelehnt: Anmeldung abgelehnt</source>
+        <translation>Approval refused: login refused</translation>
+    </message>
+    <message>
+        <source>gleiche Person</source>
+        <translation>same person</translation>
+    </message>
+    <message>
+        <source>nicht erreichbar</source>
+        <translation>not reachable</translation>
+    </message>
+    <message>
+        <source>abgebrochen</source>
+        <translation>cancelled</translation>
+    </message>
+</context>
+<context>
+    <name>ApproverDialog</name>
+    <message>
+        <source>Zweite Person</source>
+        <translation>Second person</translation>
+    </message>
+    <message>
+        <source>Diese Aktion verlangt eine zweite Person (Vier-Augen-Prinzip).</source>
+        <translation>This action needs a second person (dual control).</translation>
+    </message>
+    <message>
+        <source>Benutzernummer</source>
+        <translation>User number</translation>
+    </message>
+    <message>
+        <source>Passwort</source>
+        <translation>Password</translation>
+    </message>
+</context>
+<context>
     <name>AuditAction</name>
     <message>
         <source>Anmeldung der Konsole</source>
@@ -226,6 +268,14 @@
     <message>
         <source>Soll-Zustand übernommen</source>
         <translation>Desired state applied</translation>
+    </message>
+    <message>
+        <source>Freigabe durch zweite Person</source>
+        <translation>Approval by a second person</translation>
+    </message>
+    <message>
+        <source>Vier-Augen-Prinzip eingestellt</source>
+        <translation>Dual control set</translation>
     </message>
 </context>
 <context>
@@ -668,6 +718,18 @@
         <source>status, export, report, snapshot, plan, apply oder verify-audit</source>
         <translation>status, export, report, snapshot, plan, apply or verify-audit</translation>
     </message>
+    <message>
+        <source>Benutzernummer der zweiten Person (Vier-Augen-Prinzip).</source>
+        <translation>User number of the second person (dual control).</translation>
+    </message>
+    <message>
+        <source>Passwort der zweiten Person aus der ersten Zeile von DATEI (nur für den Besitzer lesbar).</source>
+        <translation>The second person&apos;s password from the first line of FILE (readable by its owner only).</translation>
+    </message>
+    <message>
+        <source>--approver: &quot;%1&quot; ist keine Benutzernummer.</source>
+        <translation>--approver: &quot;%1&quot; is no user number.</translation>
+    </message>
 </context>
 <context>
     <name>CtlCommands</name>
@@ -742,6 +804,14 @@
             <numerusform>%n lock system</numerusform>
             <numerusform>%n lock systems</numerusform>
         </translation>
+    </message>
+    <message>
+        <source>Vier-Augen-Prinzip: apply braucht --approver NUMMER und --approver-password-file DATEI.</source>
+        <translation>Dual control: apply needs --approver NUMBER and --approver-password-file FILE.</translation>
+    </message>
+    <message>
+        <source>Nicht übernommen, die zweite Person wurde nicht bestätigt:</source>
+        <translation>Not applied, the second person was not confirmed:</translation>
     </message>
 </context>
 <context>
@@ -981,7 +1051,7 @@
     </message>
     <message>
         <source>Die Datei &quot;%1&quot; kann nicht gelesen werden.</source>
-        <translation>The file "%1" cannot be read.</translation>
+        <translation>The file &quot;%1&quot; cannot be read.</translation>
     </message>
     <message>
         <source>%1 hinzufügen · %2 reaktivieren · %3 ändern · %4 deaktivieren · %5 ausgenommen · %6 nicht erreichbar</source>
@@ -1043,6 +1113,41 @@
             <numerusform>Left: %n difference</numerusform>
             <numerusform>Left: %n differences</numerusform>
         </translation>
+    </message>
+    <message>
+        <source>Nicht übernommen: die zweite Person wurde nicht bestätigt.</source>
+        <translation>Not applied: the second person was not confirmed.</translation>
+    </message>
+</context>
+<context>
+    <name>DualControlDialog</name>
+    <message>
+        <source>Vier-Augen-Prinzip</source>
+        <translation>Dual control</translation>
+    </message>
+    <message>
+        <source>Diese Aktionen verlangen eine zweite Person, die sich an jedem betroffenen Schloss selbst anmeldet:</source>
+        <translation>These actions need a second person who logs in at every lock system concerned:</translation>
+    </message>
+    <message>
+        <source>Fernfreigabe</source>
+        <translation>Remote release</translation>
+    </message>
+    <message>
+        <source>Schlossbenutzer löschen</source>
+        <translation>Deleting a lock user</translation>
+    </message>
+    <message>
+        <source>neues Passwort</source>
+        <translation>New password</translation>
+    </message>
+    <message>
+        <source>Standardrechte speichern</source>
+        <translation>Saving the standard rights</translation>
+    </message>
+    <message>
+        <source>Soll-Zustand übernehmen</source>
+        <translation>Applying a desired state</translation>
     </message>
 </context>
 <context>
@@ -1189,6 +1294,17 @@
     <message>
         <source>Der Schlossbenutzer ist auf dem Schloss nicht mehr vorhanden.</source>
         <translation>The lock user no longer exists on the lock system.</translation>
+    </message>
+</context>
+<context>
+    <name>LockOperation</name>
+    <message>
+        <source>Zweite Person</source>
+        <translation>Second person</translation>
+    </message>
+    <message>
+        <source>Diese Aktion verlangt eine zweite Person (Vier-Augen-Prinzip).</source>
+        <translation>This action needs a second person (dual control).</translation>
     </message>
 </context>
 <context>
@@ -1749,6 +1865,25 @@
     </message>
 </context>
 <context>
+    <name>WindowApproval</name>
+    <message>
+        <source>Diese Aktion verlangt eine zweite Person (Vier-Augen-Prinzip).</source>
+        <translation>This action needs a second person (dual control).</translation>
+    </message>
+    <message>
+        <source>Zweite Person</source>
+        <translation>Second person</translation>
+    </message>
+    <message>
+        <source>Die Freigabe wird geprüft...</source>
+        <translation>Checking the approval...</translation>
+    </message>
+    <message>
+        <source>Kein Schloss ist online: die zweite Person kann nicht geprüft werden.</source>
+        <translation>No lock system is online: the second person cannot be checked.</translation>
+    </message>
+</context>
+<context>
     <name>addOrvalis</name>
     <message>
         <source>Orvalis</source>
@@ -2144,6 +2279,10 @@ The software is provided without warranty of fitness for a particular purpose. C
     <message>
         <source>Soll-Zustand abgleichen...</source>
         <translation>Compare desired state...</translation>
+    </message>
+    <message>
+        <source>Vier-Augen-Prinzip...</source>
+        <translation>Dual control...</translation>
     </message>
 </context>
 <context>

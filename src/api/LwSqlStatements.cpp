@@ -21,6 +21,10 @@ QString LwSqlStatements::selectMembers() {
                           "PERSNUMBER FROM MEMBERS");
 }
 
+QString LwSqlStatements::countActiveMembers() {
+    return QStringLiteral("SELECT COUNT(*) FROM MEMBERS WHERE ACTIVE <> 0");
+}
+
 QString LwSqlStatements::selectRights() {
     return QStringLiteral("SELECT RIGHTID, MEMBERS_ID FROM RIGHTS");
 }

@@ -10,6 +10,8 @@
 class LwSqlStatements {
 public:
     static QString selectMembers();
+    // The number of active lock users, as one row with one value.
+    static QString countActiveMembers();
     static QString selectRights();
     static QString insertMember(const LockMember &member);
     static QString updateMember(const LockMember &member);

@@ -124,6 +124,9 @@ public:
     // Reads members and rights from the lock and returns the new member table (a copy). When a
     // query fails or times out the previous table stays and is returned; `complete` tells which.
     QList<LockMember> readMembers(bool *complete = nullptr);
+    // The number of active lock users, asked of the box in one query (no member table is
+    // read or kept); -1 when it did not answer with a number.
+    int countActiveMembers();
     // The member table as last read.
     QList<LockMember> memberList() const;
     LockMember memberById(int id) const;

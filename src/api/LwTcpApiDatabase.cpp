@@ -41,6 +41,15 @@ LwDbResult LwTcpApi::querySql(const QString &sql, int seconds) {
     return std::move(result.db);
 }
 
+int LwTcpApi::countActiveMembers() {
+    const LwDbResult result = querySql(LwSqlStatements::countActiveMembers(), 45);
+    if (result.dbResult != 0 || result.rows.size() != 1 || result.rows.first().isEmpty())
+        return -1;
+    bool ok = false;
+    const int count = result.rows.first().first().trimmed().toInt(&ok);
+    return ok && count >= 0 ? count : -1;
+}
+
 int LwTcpApi::dbChange(const QString &sql, int seconds, int rightsChanged) {
     SlotHold hold(this, seconds);
     if (!hold)

@@ -21,6 +21,8 @@ public:
     static constexpr const char *stdRightsSave = "std-rights-save";
     static constexpr const char *rightsApply = "rights-apply";
     static constexpr const char *desiredStateApply = "desired-state-apply";
+    static constexpr const char *approval = "approval";
+    static constexpr const char *dualControlSettings = "dual-control-settings";
     static constexpr const char *unify = "unify";
     static constexpr const char *unifyAll = "unify-all";
     static constexpr const char *certificateTrust = "certificate-trust";

@@ -87,6 +87,8 @@ QByteArray AuditEntry::members() const {
     out.reserve(256);
     appendMember(out, "time", time.toUTC().toString(Qt::ISODateWithMs));
     appendMember(out, "console", consoleUser);
+    if (approver != 0)
+        appendMember(out, "approver", approver);
     appendMember(out, "osUser", osUser);
     if (!origin.isEmpty())
         appendMember(out, "origin", origin);
@@ -119,6 +121,7 @@ std::optional<AuditEntry> AuditEntry::fromLine(QByteArrayView line) {
     entry.time =
         QDateTime::fromString(o.value(QLatin1String("time")).toString(), Qt::ISODateWithMs);
     entry.consoleUser = o.value(QLatin1String("console")).toInteger();
+    entry.approver = o.value(QLatin1String("approver")).toInteger();
     entry.osUser = o.value(QLatin1String("osUser")).toString();
     entry.origin = o.value(QLatin1String("origin")).toString();
     entry.system = o.value(QLatin1String("system")).toString();

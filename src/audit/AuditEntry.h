@@ -19,6 +19,7 @@
 struct AuditEntry {
     QDateTime time; // UTC; set by the trail when the entry is written
     qint64 consoleUser = 0;
+    qint64 approver = 0; // the second administrator of a dual-control action; 0: none
     QString osUser;
     QString origin; // the program that wrote it when not the console ("lockwarden-ctl")
     QString action;

@@ -229,8 +229,24 @@ void AuditLog::setConsoleUser(qint64 userNumber) {
     m_consoleUser.store(userNumber);
 }
 
+namespace {
+
+thread_local qint64 currentApprover = 0;
+
+} // namespace
+
+AuditLog::ApproverScope::ApproverScope(qint64 approver) : m_previous(currentApprover) {
+    currentApprover = approver;
+}
+
+AuditLog::ApproverScope::~ApproverScope() {
+    currentApprover = m_previous;
+}
+
 int AuditLog::record(AuditEntry entry) {
     entry.time = QDateTime::currentDateTimeUtc();
+    if (entry.approver == 0)
+        entry.approver = currentApprover;
     entry.consoleUser = m_consoleUser.load();
     entry.osUser = m_osUser;
     entry.origin = m_origin;

@@ -57,6 +57,20 @@ public:
     // Set once at start, before any entry is written.
     void setOrigin(const QString &origin) { m_origin = origin; }
 
+    // While one lives, every entry this thread writes names `approver` as the second
+    // administrator of the action (a dual-control action's operation runs on a thread of its
+    // own, so its entries all carry it).
+    class ApproverScope {
+    public:
+        explicit ApproverScope(qint64 approver);
+        ~ApproverScope();
+        ApproverScope(const ApproverScope &) = delete;
+        ApproverScope &operator=(const ApproverScope &) = delete;
+
+    private:
+        qint64 m_previous;
+    };
+
     // Writes `entry` with the current UTC time, the console's user number and the operating
     // system's user. 0 when written, else the errno of the failure (the entry is held back).
     // Any thread.

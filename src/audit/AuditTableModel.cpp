@@ -85,7 +85,9 @@ QString AuditTableModel::text(const AuditEntry &entry, int column) {
     case Time:
         return entry.time.toLocalTime().toString(QStringLiteral("dd.MM.yyyy HH:mm:ss"));
     case ConsoleUser:
-        return number(entry.consoleUser);
+        return entry.approver != 0
+                   ? QStringLiteral("%1 + %2").arg(entry.consoleUser).arg(entry.approver)
+                   : number(entry.consoleUser);
     case OsUser:
         return entry.origin.isEmpty() ? entry.osUser
                                       : QStringLiteral("%1 (%2)").arg(entry.osUser, entry.origin);

@@ -107,6 +107,15 @@ struct GeneralOptions {
 };
 
 struct CommandOptions {
+    QCommandLineOption approver{
+        QStringLiteral("approver"),
+        CtlCommandLine::tr("Benutzernummer der zweiten Person (Vier-Augen-Prinzip)."),
+        CtlCommandLine::tr("NUMMER")};
+    QCommandLineOption approverPasswordFile{
+        QStringLiteral("approver-password-file"),
+        CtlCommandLine::tr("Passwort der zweiten Person aus der ersten Zeile von DATEI (nur für "
+                           "den Besitzer lesbar)."),
+        CtlCommandLine::tr("DATEI")};
     QCommandLineOption json{QStringLiteral("json"),
                             CtlCommandLine::tr("Ausgabe als JSON statt als Tabelle.")};
     QCommandLineOption format{QStringLiteral("format"),
@@ -199,7 +208,7 @@ CtlCommandLine::Result CtlCommandLine::parse(const QStringList &arguments) {
     // First pass: every option any command knows, to find the command.
     QCommandLineParser scan;
     general.addTo(scan);
-    scan.addOptions({own.json, own.format});
+    scan.addOptions({own.json, own.format, own.approver, own.approverPasswordFile});
     scan.parse(arguments);
     const QStringList words = scan.positionalArguments();
     const CommandInfo *command = words.isEmpty() ? nullptr : commandNamed(words.first());
@@ -212,6 +221,8 @@ CtlCommandLine::Result CtlCommandLine::parse(const QStringList &arguments) {
         parser.addOption(own.json);
     if (command && command->command == CtlOptions::Export)
         parser.addOption(own.format);
+    if (command && command->command == CtlOptions::Apply)
+        parser.addOptions({own.approver, own.approverPasswordFile});
     describe(parser, command);
 
     const bool parsed = parser.parse(arguments);
@@ -257,8 +268,18 @@ CtlCommandLine::Result CtlCommandLine::parse(const QStringList &arguments) {
             return fail(
                 tr("--format: \"%1\" ist kein Format (pdf, html oder csv).").arg(options.format));
         Q_FALLTHROUGH();
-    case CtlOptions::Plan:
     case CtlOptions::Apply:
+        if (parser.isSet(own.approver)) {
+            const auto approver =
+                number(parser.value(own.approver), 1, std::numeric_limits<qint64>::max());
+            if (!approver)
+                return fail(tr("--approver: \"%1\" ist keine Benutzernummer.")
+                                .arg(parser.value(own.approver)));
+            options.approver = *approver;
+        }
+        options.approverPasswordFile = parser.value(own.approverPasswordFile);
+        Q_FALLTHROUGH();
+    case CtlOptions::Plan:
         options.json = parser.isSet(own.json);
         Q_FALLTHROUGH();
     case CtlOptions::Report:

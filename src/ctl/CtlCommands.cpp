@@ -16,6 +16,7 @@
 #include "locks/LockListFile.h"
 #include "locks/LockwardenConnection.h"
 #include "locks/theLwConnection.h"
+#include "ops/ApprovalCheck.h"
 #include "ops/FleetReader.h"
 #include "ops/OperationRunner.h"
 #include "policy/DesiredStateApply.h"
@@ -128,7 +129,11 @@ int CtlCommands::readFleet() {
     AuditLog::instance().setConsoleUser(user);
 
     QString login = password;
-    m_reader = std::make_unique<FleetReader>(hosts, user, login, m_options.jobs);
+    // A status report needs the number of active lock users only, not their tables.
+    m_reader = std::make_unique<FleetReader>(hosts, user, login, m_options.jobs,
+                                             m_options.command == CtlOptions::Status
+                                                 ? LockFleet::Reading::ActiveCount
+                                                 : LockFleet::Reading::Members);
     SecretString::wipe(login);
     if (::isatty(STDERR_FILENO)) {
         QObject::connect(m_reader.get(), &FleetReader::progress, [this](int settled, int total) {
@@ -321,32 +326,48 @@ int CtlCommands::apply() {
         std::optional<DesiredStateApply::ChangeResult> result;
     };
     QList<Line> lines;
-    int systemsWritten = 0;
+    struct Work {
+        theLwConnection *record;
+        QList<DesiredStatePlan::PlannedChange> writes;
+        qsizetype first;
+    };
+    QList<Work> work;
     for (const DesiredStatePlan::SystemPlan &system : std::as_const(plan)) {
         QList<DesiredStatePlan::PlannedChange> writes;
         for (const DesiredStatePlan::PlannedChange &change : system.changes) {
             if (change.action != DesiredStatePlan::Exempt)
                 writes.append(change);
         }
-        theLwConnection *record = nullptr;
-        for (theLwConnection *candidate : fleet.systems()) {
-            const LwLoginData login = candidate->connection->status()->login();
-            if (QStringLiteral("%1:%2").arg(login.host).arg(login.port) == system.hostPort)
-                record = candidate;
-        }
+        theLwConnection *record = FleetPlanning::recordOf(fleet.systems(), system.hostPort);
         if (writes.isEmpty() || !record || !system.reachable)
             continue;
-        ++systemsWritten;
-        const qsizetype first = lines.size();
+        work.append({record, writes, lines.size()});
         for (const DesiredStatePlan::PlannedChange &change : std::as_const(writes))
             lines.append({system.hostPort, change, std::nullopt});
-        auto *operation = new DesiredStateApply(record, writes, rights);
+    }
+    // Under dual control the second person is proven at every system to be written to
+    // before anything is sent.
+    qint64 approver = 0;
+    if (Configurations::instance().dualControl(Configurations::DualApply) && !work.isEmpty()) {
+        QList<theLwConnection *> affected;
+        for (const Work &w : std::as_const(work))
+            affected.append(w.record);
+        const std::optional<qint64> approval = approve(affected);
+        if (!approval)
+            return m_approvalFailed;
+        approver = *approval;
+    }
+    for (const Work &w : std::as_const(work)) {
+        auto *operation = new DesiredStateApply(w.record, w.writes, rights);
+        operation->setApprover(approver);
+        const qsizetype first = w.first;
         QObject::connect(operation, &DesiredStateApply::changeDone, &runner,
                          [&lines, first](const DesiredStateApply::ChangeResult &result) {
                              lines[first + result.index].result = result;
                          });
         runner.start(operation);
     }
+    const int systemsWritten = int(work.size());
     message(tr("Übernommen wird: %n Änderung(en)", "", int(lines.size())) + QStringLiteral(", ") +
             tr("%n Schloss/Schlösser", "", systemsWritten));
     const Wait::Result waited =
@@ -396,6 +417,33 @@ int CtlCommands::apply() {
         return CtlCommandLine::ActionFailed;
     return notApplied > 0 || counts.unreachable > 0 ? CtlCommandLine::NotAllOnline
                                                     : CtlCommandLine::Done;
+}
+
+std::optional<qint64> CtlCommands::approve(const QList<theLwConnection *> &affected) {
+    m_approvalFailed = CtlCommandLine::UsageError;
+    if (m_options.approver <= 0 || m_options.approverPasswordFile.isEmpty()) {
+        message(tr("Vier-Augen-Prinzip: apply braucht --approver NUMMER und "
+                   "--approver-password-file DATEI."));
+        return std::nullopt;
+    }
+    SecretString password;
+    QString error;
+    if (!PasswordSource::readFile(m_options.approverPasswordFile, password, &error)) {
+        message(QStringLiteral("--approver-password-file: ") + error);
+        return std::nullopt;
+    }
+    QString login = password;
+    const ApprovalCheck::Result check = ApprovalCheck::check(affected, m_options.approver, login);
+    SecretString::wipe(login);
+    ApprovalCheck::record(AuditAction::desiredStateApply, int(affected.size()), m_options.approver,
+                          &check);
+    if (!check.approved) {
+        message(tr("Nicht übernommen, die zweite Person wurde nicht bestätigt:"));
+        message(check.message());
+        m_approvalFailed = CtlCommandLine::ActionFailed;
+        return std::nullopt;
+    }
+    return m_options.approver;
 }
 
 int CtlCommands::verifyAudit() {

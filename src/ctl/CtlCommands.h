@@ -9,8 +9,10 @@
 #include <QStringList>
 
 #include <memory>
+#include <optional>
 
 class FleetReader;
+struct theLwConnection;
 
 // Carries out one parsed command of lockwarden-ctl and returns its exit code: reads the fleet
 // (the console's list and settings, or the ones the options name), writes results on stdout
@@ -40,6 +42,10 @@ private:
     // false with a message when the file cannot be read or is malformed.
     bool makePlan(QList<DesiredStatePlan::SystemPlan> *plan);
     static StdRights stdRights();
+    // The second person for apply under dual control (--approver and its password file),
+    // proven at `affected`; nothing, with a message, when not approved (m_approvalFailed
+    // then holds the exit code).
+    std::optional<qint64> approve(const QList<theLwConnection *> &affected);
     int verifyAudit();
 
     // The lock list to read: --list or the console's. Nothing with a message on stderr.
@@ -54,4 +60,5 @@ private:
     CtlOptions m_options;
     std::unique_ptr<FleetReader> m_reader;
     bool m_progressShown = false;
+    int m_approvalFailed = 0;
 };

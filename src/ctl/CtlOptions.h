@@ -21,6 +21,8 @@ struct CtlOptions {
     QString configDir; // --config: another settings location
     qint64 user = 0;   // --user; 0: the console's last login user number
     QString passwordFile;
+    qint64 approver = 0;          // apply --approver: the second person under dual control
+    QString approverPasswordFile; // apply --approver-password-file
     int jobs = defaultJobs;
     int timeoutSeconds = defaultTimeoutSeconds;
     QString language; // --lang: "de", "en", or empty (the console's rule)

@@ -7,6 +7,7 @@
 #include "settings/Language.h"
 #include "util/HeapPolicy.h"
 #include "util/ProcessGuards.h"
+#include "util/Utils.h"
 #include "util/Wait.h"
 
 #include <QDir>
@@ -18,13 +19,6 @@
 #include <memory>
 
 namespace {
-
-QStringList argumentList(int argc, char *argv[]) {
-    QStringList arguments;
-    for (int i = 0; i < argc; ++i)
-        arguments.append(QString::fromLocal8Bit(argv[i]));
-    return arguments;
-}
 
 void print(FILE *stream, const QString &text) {
     const QByteArray bytes = text.toUtf8();
@@ -45,7 +39,7 @@ int main(int argc, char *argv[]) {
 
     // A first reading, before any application object, for what decides how to start: the
     // settings location, the language, and whether a PDF is painted.
-    const QStringList arguments = argumentList(argc, argv);
+    const QStringList arguments = Utils::arguments(argc, argv);
     const CtlCommandLine::Result first = CtlCommandLine::parse(arguments);
     const CtlOptions &early = first.options;
     if (!early.configDir.isEmpty()) {

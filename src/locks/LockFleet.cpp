@@ -293,23 +293,23 @@ void LockFleet::startWorker(theLwConnection *record, bool check) {
     m_workers->queued(++m_running);
     const qint64 queuedAt = steadyNs();
     // The worker holds the tracker, not the fleet: it may outlive the fleet at quit.
-    (void)QtConcurrent::run(
-        QThreadPool::globalInstance(), [this, workers = m_workers, record, queuedAt, check] {
-            const qint64 startedAt = steadyNs();
-            const qint64 cpuAt = threadCpuNs();
-            const LwTcpApi::Session session =
-                check ? stillThere(record->connection) : LwTcpApi::Session::Lost;
-            if (session == LwTcpApi::Session::Alive) {
-                workers->post([this, record] { finishCheck(record); });
-            } else if (session == LwTcpApi::Session::NotAsked) {
-                workers->post([this, record] { finishSkippedCheck(record); });
-            } else {
-                // A change to show, or a session found gone (and connected anew).
-                const LockRowSnapshot snap = readLockwarden(record, *workers);
-                workers->post([this, record, snap] { finishRead(record, snap); });
-            }
-            workers->finished(startedAt - queuedAt, steadyNs() - startedAt, threadCpuNs() - cpuAt);
-        });
+    (void)QtConcurrent::run(QThreadPool::globalInstance(), [this, workers = m_workers, record,
+                                                            queuedAt, check, reading = m_reading] {
+        const qint64 startedAt = steadyNs();
+        const qint64 cpuAt = threadCpuNs();
+        const LwTcpApi::Session session =
+            check ? stillThere(record->connection) : LwTcpApi::Session::Lost;
+        if (session == LwTcpApi::Session::Alive) {
+            workers->post([this, record] { finishCheck(record); });
+        } else if (session == LwTcpApi::Session::NotAsked) {
+            workers->post([this, record] { finishSkippedCheck(record); });
+        } else {
+            // A change to show, or a session found gone (and connected anew).
+            const LockRowSnapshot snap = readLockwarden(record, *workers, reading);
+            workers->post([this, record, snap] { finishRead(record, snap); });
+        }
+        workers->finished(startedAt - queuedAt, steadyNs() - startedAt, threadCpuNs() - cpuAt);
+    });
 }
 
 void LockFleet::updateLockwarden(theLwConnection *record) {
@@ -323,19 +323,24 @@ void LockFleet::updateLockwarden(theLwConnection *record) {
     status->changed = false;
     status->updating = true;
     ++m_running;
-    const LockRowSnapshot snap = readLockwarden(record, *m_workers);
+    const LockRowSnapshot snap = readLockwarden(record, *m_workers, m_reading);
     m_workers->post([this, record, snap] { finishRead(record, snap); });
 }
 
-LockRowSnapshot LockFleet::readLockwarden(theLwConnection *record, PollWorkerTracker &workers) {
+LockRowSnapshot LockFleet::readLockwarden(theLwConnection *record, PollWorkerTracker &workers,
+                                          Reading reading) {
     LockwardenConnection *connection = record->connection;
     if (connection->enterWorker() > 1)
         workers.overlapped();
     const LwStatusValues values = connection->status()->values();
     QList<LockMember> members;
-    if (values.ready)
+    int activeCount = -1;
+    if (values.ready && reading == Reading::Members)
         members = connection->members();
-    const LockRowSnapshot snap = LockRowSnapshot::build(values, members);
+    else if (values.ready)
+        activeCount = connection->api()->countActiveMembers();
+    LockRowSnapshot snap = LockRowSnapshot::build(values, members);
+    snap.activeCount = activeCount;
     connection->leaveWorker();
     return snap;
 }

@@ -41,6 +41,11 @@ public:
     // whether its session still stands.
     static constexpr qint64 livenessMs = 60000;
 
+    // What a worker reads of an online system: its whole member table (the console's tree),
+    // or only the number of its active lock users (a status report).
+    enum class Reading { Members, ActiveCount };
+    void setReading(Reading reading) { m_reading = reading; }
+
     struct Login {
         qint64 userNumber = 0;
         SecretString password; // overwritten in memory when replaced and at exit
@@ -97,7 +102,8 @@ public:
     // rows to the fleet's thread.
     void updateLockwarden(theLwConnection *record);
     // The worker's part: reads the lock system and returns the rows to show.
-    static LockRowSnapshot readLockwarden(theLwConnection *record, PollWorkerTracker &workers);
+    static LockRowSnapshot readLockwarden(theLwConnection *record, PollWorkerTracker &workers,
+                                          Reading reading = Reading::Members);
 
     // At most `jobs` workers from now on (1 to maxJobs; the pool is widened to match). A fleet
     // without a window may read more systems at once than the console's maxWorkers.
@@ -154,6 +160,7 @@ private:
     std::atomic<int> m_running{0};
     int m_recordHolds = 0;
     int m_maxWorkers = maxWorkers;
+    Reading m_reading = Reading::Members;
     bool m_distributing = false;
     bool m_shutDown = false;
     bool m_idle = true;

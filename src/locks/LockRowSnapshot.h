@@ -22,6 +22,9 @@ struct LockRowSnapshot {
     QString statusText;        // "Online: 4711" or the offline reason
     bool hasUserGroup = false; // the member list was not empty
     QList<UserRow> users;      // active members only, sorted as the tree shows them
+    // When the fleet reads counts only (LockFleet::Reading::ActiveCount): the box's number of
+    // active lock users, -1 when it did not say; -1 as well when the members were read.
+    int activeCount = -1;
 
     static LockRowSnapshot build(const LwStatusValues &status, const QList<LockMember> &members);
     static QString offlineText(int state);

@@ -35,6 +35,8 @@ void DeactivationOperation::run() {
         finish(resultOf(m_record, OperationResult::Removed, LW_RC_ABANDONED));
         return;
     }
+    if (!approved(Configurations::DualDeactivate, {m_record}, AuditAction::lockUserDelete))
+        return;
     const CommandSlot slot(connection->api(), deactivationSlotSeconds);
     int code = slot.code();
     int controllerRc = 0;

@@ -4,7 +4,6 @@
 #include "api/LwTcpApi.h"
 #include "export/OverviewDocument.h"
 #include "locks/CertificateDetails.h"
-#include "locks/LockFleet.h"
 #include "locks/LockwardenConnection.h"
 #include "locks/theLwConnection.h"
 #include "util/Wait.h"
@@ -24,16 +23,18 @@ QString hostPortOf(const theLwConnection *record) {
 } // namespace
 
 FleetReader::FleetReader(const QStringList &hostSpecs, qint64 userNumber, const QString &password,
-                         int jobs, QObject *parent)
+                         int jobs, LockFleet::Reading reading, QObject *parent)
     : QObject(parent), m_fleet(std::make_unique<LockFleet>()), m_tick(new QTimer(this)) {
     m_fleet->setWorkerLimit(jobs);
+    m_fleet->setReading(reading);
     m_fleet->login().userNumber = userNumber;
     m_fleet->login().password = password;
     connect(m_fleet.get(), &LockFleet::systemRead, this,
             [this](theLwConnection *record, const LockRowSnapshot &snap) {
                 // A system still on its way (logging in) has state OK without being online.
                 if (snap.online || snap.state != LW_STATE_OK)
-                    settle(record, snap.online, snap.state, int(snap.users.size()));
+                    settle(record, snap.online, snap.state,
+                           snap.activeCount >= 0 ? snap.activeCount : int(snap.users.size()));
             });
     for (const QString &host : hostSpecs)
         m_fleet->add(host);

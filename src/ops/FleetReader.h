@@ -2,6 +2,7 @@
 
 #include "export/ExportLockSnapshot.h"
 #include "locks/FleetHealth.h"
+#include "locks/LockFleet.h"
 
 #include <QByteArray>
 #include <QDateTime>
@@ -14,7 +15,6 @@
 
 #include <memory>
 
-class LockFleet;
 class QTimer;
 struct theLwConnection;
 
@@ -37,8 +37,11 @@ public:
         bool settled = false;
     };
 
-    // `jobs`: systems read at once (1 to LockFleet::maxWorkers).
+    // `jobs`: systems read at once (1 to LockFleet::maxJobs). With Reading::ActiveCount only
+    // the number of each online system's active lock users is asked (one query; no member
+    // table is read or kept): enough for a status report.
     FleetReader(const QStringList &hostSpecs, qint64 userNumber, const QString &password, int jobs,
+                LockFleet::Reading reading = LockFleet::Reading::Members,
                 QObject *parent = nullptr);
     ~FleetReader() override;
 

@@ -1,12 +1,16 @@
 #include "LockOperation.h"
 
+#include "ApprovalCheck.h"
 #include "OperationQuestions.h"
 #include "api/LwLockStatus.h"
 #include "api/LwTcpApi.h"
 #include "locks/LockwardenConnection.h"
 #include "locks/theLwConnection.h"
+#include "settings/SecretString.h"
 #include "util/Utils.h"
 #include "util/Wait.h"
+
+#include <QCoreApplication>
 
 struct LockOperation::Pending {
     Wait wait;
@@ -42,9 +46,81 @@ QList<OperationResult> LockOperation::results() const {
 }
 
 void LockOperation::execute() {
+    if (m_presetApprover != 0)
+        m_approverScope = std::make_unique<AuditLog::ApproverScope>(m_presetApprover);
     if (!stopping())
         run();
+    m_approverScope.reset();
     emit finished();
+}
+
+bool LockOperation::approved(Configurations::DualControlAction action,
+                             const QList<theLwConnection *> &systems, const char *auditAction) {
+    if (!Configurations::instance().dualControl(action))
+        return true;
+    // Asked on this object's thread as every question is; the answer is dropped when the
+    // operation stopped waiting for it meanwhile.
+    struct Answer {
+        Wait wait;
+        std::atomic<bool> given{false};
+        std::optional<ApproverLogin> login;
+    };
+    auto answer = std::make_shared<Answer>();
+    OperationQuestions *questions = m_questions;
+    const OperationMessage request{
+        QCoreApplication::translate("LockOperation", "Zweite Person"),
+        QCoreApplication::translate(
+            "LockOperation", "Diese Aktion verlangt eine zweite Person (Vier-Augen-Prinzip)."),
+        OperationMessage::Question, OperationMessage::OkCancel};
+    if (questions && !stopping()) {
+        QMetaObject::invokeMethod(
+            this,
+            [questions, request, answer] {
+                if (!Wait::quitting())
+                    answer->login = questions->askApprover(request);
+                answer->given = true;
+                answer->wait.notify();
+            },
+            Qt::QueuedConnection);
+        answer->wait.until(QDeadlineTimer(Utils::scaledMs(qint64(questionLimitSeconds) * 1000)),
+                           [&] { return answer->given.load() || m_cancelled.load(); });
+    }
+    std::optional<ApproverLogin> login;
+    if (answer->given.load())
+        login = std::move(answer->login);
+    if (!login || stopping()) {
+        if (login)
+            SecretString::wipe(login->password);
+        ApprovalCheck::record(auditAction, int(systems.size()), 0, nullptr);
+        finishDeclined(systems);
+        return false;
+    }
+    // The list may have changed while the question was open: removed systems are not asked.
+    QList<theLwConnection *> present;
+    for (theLwConnection *record : systems) {
+        if (!isRemoved(record))
+            present.append(record);
+    }
+    const ApprovalCheck::Result check =
+        ApprovalCheck::check(present, login->userNumber, login->password);
+    SecretString::wipe(login->password);
+    ApprovalCheck::record(auditAction, int(present.size()), login->userNumber, &check);
+    if (check.approved && !stopping()) {
+        m_approverScope = std::make_unique<AuditLog::ApproverScope>(login->userNumber);
+        return true;
+    }
+    for (theLwConnection *record : systems) {
+        OperationMessage notice{request.header, check.message(), OperationMessage::Alert,
+                                OperationMessage::Ok};
+        for (const ApprovalCheck::SystemVerdict &verdict : check.systems) {
+            if (verdict.record == record && verdict.verdict != ApprovalCheck::Approved)
+                notice.text = QStringLiteral("%1: %2").arg(
+                    verdict.name, ApprovalCheck::verdictText(verdict.verdict));
+        }
+        finish(resultOf(record, stopping() ? OperationResult::Cancelled : OperationResult::Declined,
+                        LW_RC_ABANDONED, notice));
+    }
+    return false;
 }
 
 bool LockOperation::ask(const OperationMessage &question) {

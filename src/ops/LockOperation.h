@@ -2,6 +2,8 @@
 
 #include "OperationMessage.h"
 #include "OperationResult.h"
+#include "audit/AuditLog.h"
+#include "settings/Configurations.h"
 
 #include <QList>
 #include <QObject>
@@ -38,6 +40,10 @@ public:
     void cancel();
     bool isCancelled() const { return m_cancelled.load(); }
 
+    // The second person who approved this action before it was started (the window or the
+    // command line asked): every audit entry of its run names them. Call before start.
+    void setApprover(qint64 approver) { m_presetApprover = approver; }
+
     // The results reported so far, in the order they came.
     QList<OperationResult> results() const;
 
@@ -70,6 +76,14 @@ protected:
     // Ends every system of `systems` after a question was answered no (or the operation
     // stopped while it was open).
     void finishDeclined(const QList<theLwConnection *> &systems);
+    // For an action under dual control, after the administrator's own confirmation and before
+    // anything is sent: asks for the second person and has every system of `systems` that is
+    // still in the list prove them (ApprovalCheck). True when approved, and at once when
+    // `action` is not under dual control. From then on every audit entry of this run names the
+    // approver. When not approved, every system of `systems` is finished with the reason, the
+    // refusal is an audit entry of its own, and false is returned: nothing may be sent.
+    bool approved(Configurations::DualControlAction action, const QList<theLwConnection *> &systems,
+                  const char *auditAction);
     // A result for `record` with `outcome`, `code` and an optional notice.
     static OperationResult resultOf(theLwConnection *record, OperationResult::Outcome outcome,
                                     int code, const OperationMessage &notice = {});
@@ -83,4 +97,7 @@ private:
     mutable std::mutex m_mutex;
     QList<OperationResult> m_results;
     std::shared_ptr<Pending> m_pending;
+    // The approver of this run, named in its audit entries (worker thread only).
+    std::unique_ptr<AuditLog::ApproverScope> m_approverScope;
+    qint64 m_presetApprover = 0;
 };

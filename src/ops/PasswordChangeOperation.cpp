@@ -4,6 +4,7 @@
 #include "OperationTexts.h"
 #include "SentCommand.h"
 #include "api/LwTcpApi.h"
+#include "audit/AuditAction.h"
 #include "audit/AuditRecorder.h"
 #include "locks/LockwardenConnection.h"
 #include "locks/theLwConnection.h"
@@ -26,6 +27,19 @@ PasswordChangeOperation::PasswordChangeOperation(const QList<theLwConnection *> 
 }
 
 void PasswordChangeOperation::run() {
+    // Under dual control the second person is proven at every system that will be sent to.
+    QList<theLwConnection *> reachable;
+    for (theLwConnection *record : std::as_const(m_systems)) {
+        if (!isRemoved(record) && record->connection->status()->ready())
+            reachable.append(record);
+    }
+    if (!approved(Configurations::DualPassword, reachable, AuditAction::passwordChange)) {
+        for (theLwConnection *record : std::as_const(m_systems)) {
+            if (!reachable.contains(record))
+                finishedUnreachable(record);
+        }
+        return;
+    }
     std::vector<SentCommand> sent;
     for (theLwConnection *record : std::as_const(m_systems)) {
         LockwardenConnection *connection = record->connection;

@@ -80,6 +80,8 @@ void ReleaseOperation::releaseOne() {
                         OperationTexts::gone(m_header)));
         return;
     }
+    if (!approved(Configurations::DualRelease, {record}, AuditAction::remoteRelease))
+        return;
     finish(send(record, m_member, AuditAction::remoteRelease, m_header));
 }
 
@@ -99,6 +101,8 @@ void ReleaseOperation::releaseAllLockUsers() {
         return;
     }
     if (finishedUnreachable(record))
+        return;
+    if (!approved(Configurations::DualRelease, {record}, AuditAction::remoteRelease))
         return;
     LwTcpApi *api = connection->api();
     const CommandSlot slot(api, releaseSlotSeconds);
@@ -156,6 +160,19 @@ void ReleaseOperation::releaseEverywhere() {
                            "freigeschaltet werden?");
     if (!ask({m_header, text, OperationMessage::Question, OperationMessage::YesNo})) {
         finishDeclined(m_systems);
+        return;
+    }
+    // Under dual control the second person is proven at every system that will be sent to.
+    QList<theLwConnection *> reachable;
+    for (theLwConnection *record : std::as_const(m_systems)) {
+        if (!isRemoved(record) && record->connection->status()->ready())
+            reachable.append(record);
+    }
+    if (!approved(Configurations::DualRelease, reachable, AuditAction::remoteReleaseAll)) {
+        for (theLwConnection *record : std::as_const(m_systems)) {
+            if (!reachable.contains(record))
+                finishedUnreachable(record);
+        }
         return;
     }
     for (theLwConnection *record : std::as_const(m_systems)) {

@@ -34,3 +34,13 @@ DesiredStateReader::Result FleetPlanning::read(const QByteArray &bytes,
     }
     return DesiredStateReader::read(bytes, hostPorts, serverNames);
 }
+
+theLwConnection *FleetPlanning::recordOf(const QList<theLwConnection *> &records,
+                                         const QString &hostPort) {
+    for (theLwConnection *record : records) {
+        const LwLoginData login = record->connection->status()->login();
+        if (QStringLiteral("%1:%2").arg(login.host).arg(login.port) == hostPort)
+            return record;
+    }
+    return nullptr;
+}

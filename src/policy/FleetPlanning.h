@@ -14,6 +14,10 @@ struct theLwConnection;
 class FleetPlanning {
 public:
     static QList<DesiredStatePlan::System> systemsOf(const QList<theLwConnection *> &records);
+    // The record of the system `hostPort` ("host:port") in `records`, or null: a plan names
+    // systems by address, and the list may have changed since it was made.
+    static theLwConnection *recordOf(const QList<theLwConnection *> &records,
+                                     const QString &hostPort);
     // Reads `bytes` against those systems' "host:port" and server names.
     static DesiredStateReader::Result read(const QByteArray &bytes,
                                            const QList<DesiredStatePlan::System> &systems);

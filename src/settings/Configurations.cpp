@@ -34,6 +34,11 @@ const SettingInfo settingTable[] = {
     {Configurations::OrvalisAuth, "orvalisAuth", QStringLiteral("tqwzrkmJdLoX")},
     {Configurations::Notifications, "notifications", true},
     {Configurations::UiLanguage, "language", QString()},
+    {Configurations::DualControlRelease, "dualControl/release", false},
+    {Configurations::DualControlDeactivate, "dualControl/deactivate", false},
+    {Configurations::DualControlPassword, "dualControl/password", false},
+    {Configurations::DualControlStdRights, "dualControl/stdRights", false},
+    {Configurations::DualControlApply, "dualControl/apply", false},
 };
 static_assert(std::size(settingTable) == Configurations::SettingCount);
 
@@ -246,6 +251,30 @@ QString Configurations::orvalisAuth() const {
 
 void Configurations::setOrvalisAuth(const QString &auth) {
     setValue(OrvalisAuth, auth);
+}
+
+namespace {
+
+Configurations::Setting dualControlSetting(Configurations::DualControlAction action) {
+    return Configurations::Setting(Configurations::DualControlRelease + int(action));
+}
+
+} // namespace
+
+bool Configurations::dualControl(DualControlAction action) const {
+    return value(dualControlSetting(action)).toBool();
+}
+
+void Configurations::setDualControl(DualControlAction action, bool on) {
+    setValue(dualControlSetting(action), on);
+}
+
+bool Configurations::anyDualControl() const {
+    for (int action = DualRelease; action <= DualApply; ++action) {
+        if (dualControl(DualControlAction(action)))
+            return true;
+    }
+    return false;
 }
 
 bool Configurations::notificationsEnabled() const {

@@ -67,6 +67,20 @@ public:
     bool notificationsEnabled() const;
     void setNotificationsEnabled(bool enabled);
 
+    // Dual control ("Vier-Augen-Prinzip"): which critical actions need a second administrator,
+    // proven by a login of that person's own at every lock system the action touches.
+    enum DualControlAction : int {
+        DualRelease,    // remote releases
+        DualDeactivate, // deactivating a lock user
+        DualPassword,   // "neues Passwort"
+        DualStdRights,  // saving the standard rights template
+        DualApply,      // applying a desired-state plan
+    };
+    bool dualControl(DualControlAction action) const;
+    void setDualControl(DualControlAction action, bool on);
+    // Whether any action is under dual control.
+    bool anyDualControl() const;
+
     // The language of the user interface: "de", "en", or empty to follow the system locale
     // (Language::choose). It is read once at start-up.
     QString language() const;
@@ -86,6 +100,11 @@ public:
         OrvalisAuth,
         Notifications,
         UiLanguage,
+        DualControlRelease,
+        DualControlDeactivate,
+        DualControlPassword,
+        DualControlStdRights,
+        DualControlApply,
         SettingCount
     };
     static QString keyOf(Setting setting);

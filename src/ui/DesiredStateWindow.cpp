@@ -3,6 +3,7 @@
 
 #include "AccessExport.h"
 #include "FileDialogs.h"
+#include "WindowApproval.h"
 #include "audit/AuditAction.h"
 #include "audit/AuditRecorder.h"
 #include "export/OverviewDocument.h"
@@ -301,6 +302,23 @@ void DesiredStateWindow::applyPlan() {
         lwMessageBox::IconQuestion, lwMessageBox::ButtonsOkCancel);
     if (question.exec() != QDialog::Accepted)
         return;
+    // Under dual control a second person, proven at every system to be written to.
+    QList<theLwConnection *> affected;
+    for (const DesiredStatePlan::SystemPlan &system : std::as_const(m_plan)) {
+        theLwConnection *record = FleetPlanning::recordOf(m_fleet.systems(), system.hostPort);
+        const bool writes = std::any_of(system.changes.begin(), system.changes.end(),
+                                        [](const DesiredStatePlan::PlannedChange &c) {
+                                            return c.action != DesiredStatePlan::Exempt;
+                                        });
+        if (record && writes)
+            affected.append(record);
+    }
+    const std::optional<qint64> approver = WindowApproval::obtain(
+        this, Configurations::DualApply, affected, AuditAction::desiredStateApply);
+    if (!approver) {
+        setStatus(tr("Nicht übernommen: die zweite Person wurde nicht bestätigt."));
+        return;
+    }
     // The list may have changed while the question was open: each system is found again by
     // its address, and one that left the list is not written to.
     const StdRights stdRights = Configurations::instance().readStdRights();
@@ -328,12 +346,7 @@ void DesiredStateWindow::applyPlan() {
         }
         if (writes.isEmpty())
             continue;
-        theLwConnection *record = nullptr;
-        for (theLwConnection *candidate : m_fleet.systems()) {
-            const LwLoginData login = candidate->connection->status()->login();
-            if (QStringLiteral("%1:%2").arg(login.host).arg(login.port) == system.hostPort)
-                record = candidate;
-        }
+        theLwConnection *record = FleetPlanning::recordOf(m_fleet.systems(), system.hostPort);
         if (!record) {
             for (int c : std::as_const(indexes)) {
                 m_results.insert({s, c},
@@ -345,6 +358,7 @@ void DesiredStateWindow::applyPlan() {
             continue;
         }
         auto *operation = new DesiredStateApply(record, writes, stdRights);
+        operation->setApprover(*approver);
         connect(operation, &DesiredStateApply::changeDone, this,
                 [this, s, indexes](const DesiredStateApply::ChangeResult &result) {
                     DesiredStateApply::ChangeResult mapped = result;

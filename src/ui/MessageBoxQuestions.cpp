@@ -1,5 +1,6 @@
 #include "MessageBoxQuestions.h"
 
+#include "ApproverDialog.h"
 #include "lwMessageBox.h"
 
 #include <memory>
@@ -21,6 +22,10 @@ bool MessageBoxQuestions::ask(const OperationMessage &question) {
     const std::unique_ptr<lwMessageBox> box(boxFor(question));
     box->exec();
     return box->result() == 1;
+}
+
+std::optional<ApproverLogin> MessageBoxQuestions::askApprover(const OperationMessage &request) {
+    return ApproverDialog::ask(nullptr, request.text);
 }
 
 MessageBoxQuestions &MessageBoxQuestions::instance() {

@@ -8,6 +8,8 @@ class lwMessageBox;
 class MessageBoxQuestions : public OperationQuestions {
 public:
     bool ask(const OperationMessage &question) override;
+    // "Zweite Person" (ApproverDialog).
+    std::optional<ApproverLogin> askApprover(const OperationMessage &request) override;
     // The one instance the window's commands use (stateless).
     static MessageBoxQuestions &instance();
     // A message box showing `message`.

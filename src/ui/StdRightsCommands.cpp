@@ -15,9 +15,10 @@
 #include <QPointer>
 #include <QWidget>
 
-void StdRightsCommands::editTemplate(QWidget *parent) {
+void StdRightsCommands::editTemplate(QWidget *parent, const QList<theLwConnection *> &systems) {
     Q_UNUSED(parent);
     lockRightsForm form;
+    form.setApprovalSystems(systems);
     form.exec();
 }
 

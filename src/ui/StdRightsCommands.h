@@ -11,7 +11,9 @@ struct theLwConnection;
 class StdRightsCommands {
 public:
     // Opens the template dialog.
-    static void editTemplate(QWidget *parent);
+    // The standard rights template dialog; `systems` prove a second person when saving the
+    // template is under dual control.
+    static void editTemplate(QWidget *parent, const QList<theLwConnection *> &systems);
     // Controller command 2 on the lock system `selected`, then its members are read anew.
     static void unifySelected(OperationRunner &runner, LockRows &rows, theLwConnection *selected);
     // Controller command 2 on every online lock system whose row is not greyed, all at once;

@@ -1,8 +1,10 @@
 #include "lockRightsForm.h"
 #include "ui_lockRightsForm.h"
 
+#include "WindowApproval.h"
 #include "api/LwConstants.h"
 #include "audit/AuditAction.h"
+#include "audit/AuditLog.h"
 #include "audit/AuditRecorder.h"
 #include "lwMessageBox.h"
 #include "settings/Configurations.h"
@@ -82,6 +84,13 @@ StdRights lockRightsForm::collectRights() const {
 
 void lockRightsForm::accept() {
     const StdRights rights = collectRights();
+    // Under dual control a second person first: refused, nothing is saved and the dialog stays.
+    const std::optional<qint64> approver =
+        WindowApproval::obtain(this, Configurations::DualStdRights,
+                               WindowApproval::online(m_systems), AuditAction::stdRightsSave);
+    if (!approver)
+        return;
+    const AuditLog::ApproverScope scope(*approver);
     const int stored = Configurations::instance().saveStdRights(rights);
     AuditRecorder::record(AuditEntry::of(AuditAction::stdRightsSave)
                               .withOutcome(AuditAction::ok)

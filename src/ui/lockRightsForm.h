@@ -11,6 +11,7 @@ class QCheckBox;
 namespace Ui {
 class lockRightsForm;
 }
+struct theLwConnection;
 
 // Edits the standard rights template: the rights per lock that a lock user copied from the
 // staff directory receives, and the initial web password. The rights go to the settings, the
@@ -34,6 +35,10 @@ public:
     // Shortest initial web password that is stored.
     static constexpr int minPasswordLength = 6;
 
+    // The lock systems at which a second person is proven when saving the template is under
+    // dual control (the online ones are asked).
+    void setApprovalSystems(const QList<theLwConnection *> &systems) { m_systems = systems; }
+
 public Q_SLOTS:
     // Saves the template (always first), says so when the credential store did not take the
     // password, then warns about a password that is too short.
@@ -45,4 +50,5 @@ private:
 
     Ui::lockRightsForm *ui;
     std::array<std::array<QCheckBox *, 3>, lockRights.size()> m_boxes{};
+    QList<theLwConnection *> m_systems;
 };

@@ -4,6 +4,7 @@
 #include "AuditNotice.h"
 #include "AuditViewer.h"
 #include "DesiredStateWindow.h"
+#include "DualControlDialog.h"
 #include "MemberDistribution.h"
 #include "SearchDock.h"
 #include "StaffBranch.h"
@@ -200,6 +201,10 @@ lwStudioMainForm::lwStudioMainForm(QApplication *app)
     connect(desiredState, &QAction::triggered, this, &lwStudioMainForm::showDesiredState);
     connect(searchView->dock()->desiredStateButton(), &QToolButton::clicked, this,
             &lwStudioMainForm::showDesiredState);
+    auto *dualControl = new QAction(tr("Vier-Augen-Prinzip..."), this);
+    dualControl->setObjectName(QStringLiteral("actionVierAugen"));
+    ui->menu->addAction(dualControl);
+    connect(dualControl, &QAction::triggered, this, &lwStudioMainForm::showDualControl);
     connect(staffBranch, &StaffBranch::loadingChanged, ui->actionOrvalis_System_laden,
             [this](bool loading) { ui->actionOrvalis_System_laden->setEnabled(!loading); });
 
@@ -700,6 +705,12 @@ void lwStudioMainForm::showAuditLog() {
     m_auditViewer->activateWindow();
 }
 
+void lwStudioMainForm::showDualControl() {
+    DualControlDialog dialog(connections, this);
+    const Wait::NestedLoop loop;
+    dialog.exec();
+}
+
 void lwStudioMainForm::showDesiredState() {
     if (!m_desiredState) {
         m_desiredState = new DesiredStateWindow(*fleet, *operations, this);
@@ -813,7 +824,7 @@ void lwStudioMainForm::contextReleaseAllLockUsers() {
 }
 
 void lwStudioMainForm::stdRights() {
-    StdRightsCommands::editTemplate(this);
+    StdRightsCommands::editTemplate(this, connections);
 }
 
 void lwStudioMainForm::contextUnify() {

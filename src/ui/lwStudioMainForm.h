@@ -125,6 +125,8 @@ public Q_SLOTS:
     void showAuditLog();
     // "Soll-Zustand abgleichen...": the one window for desired-state files.
     void showDesiredState();
+    // "Vier-Augen-Prinzip...": which actions need a second person.
+    void showDualControl();
 
 protected:
     void keyReleaseEvent(QKeyEvent *event) override;

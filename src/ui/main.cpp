@@ -5,18 +5,12 @@
 #include "ui/lwStudioMainForm.h"
 #include "util/HeapPolicy.h"
 #include "util/ProcessGuards.h"
+#include "util/Utils.h"
 
 #include <QApplication>
 #include <QLocale>
 
 namespace {
-
-QStringList argumentList(int argc, char *argv[]) {
-    QStringList arguments;
-    for (int i = 0; i < argc; ++i)
-        arguments.append(QString::fromLocal8Bit(argv[i]));
-    return arguments;
-}
 
 void installLanguage(QCoreApplication &app) {
     Language::install(app,
@@ -37,7 +31,7 @@ int main(int argc, char *argv[]) {
 
     // Its texts are read when it is built: the one that answers is built once the language is
     // installed.
-    const bool needsWindow = CommandLine().needsWindow(argumentList(argc, argv));
+    const bool needsWindow = CommandLine().needsWindow(Utils::arguments(argc, argv));
     if (!needsWindow) {
         QCoreApplication app(argc, argv);
         installLanguage(app);

@@ -76,3 +76,10 @@ QString Utils::controllerVariantName(int code) {
 QCollator Utils::nameCollator() {
     return QCollator(QLocale(QLocale::German, QLocale::Germany));
 }
+
+QStringList Utils::arguments(int argc, char *argv[]) {
+    QStringList list;
+    for (int i = 0; i < argc; ++i)
+        list.append(QString::fromLocal8Bit(argv[i]));
+    return list;
+}

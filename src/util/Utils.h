@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 
 class QCollator;
 
@@ -12,6 +13,8 @@ public:
     // Blocks the calling thread for `ms` milliseconds: a timed wait on a private condition
     // variable. Used by waiting loops that must not spin.
     static void sleep(int ms);
+    // The program's arguments as a list, the program's name first (local 8-bit decoding).
+    static QStringList arguments(int argc, char *argv[]);
 
     // Time base of every protocol limit and watchdog (1.0 = real time). Only tests change it,
     // so that limits of 20 to 300 seconds and the 60-second watchdog run in fractions of that.

@@ -142,7 +142,9 @@ private slots:
         const bool ended = ApiTest::waitForChain(api);
         QSslConfiguration::setDefaultConfiguration(original);
         QVERIFY(ended);
-        QVERIFY(api.status()->ready());
+        QVERIFY2(api.status()->ready(), qPrintable(QStringLiteral("state %1 on port %2")
+                                                       .arg(api.status()->state())
+                                                       .arg(sim.tlsPort())));
         QVERIFY(api.untrustedCertificate().isNull());
     }
 };

@@ -525,7 +525,8 @@ void TestAuditTrail::viewerFromMenu() {
     QStringList help;
     for (QAction *action : part<QMenu>(w.get(), "menu")->actions())
         help << action->text();
-    QCOMPARE(help, QStringList({"Protokoll der Konsole...", "Info", "Benachrichtigungen"}));
+    QCOMPARE(help, QStringList({"Protokoll der Konsole...", "Info", "Benachrichtigungen",
+                                "Vier-Augen-Prinzip..."}));
 
     part<QAction>(w.get(), "actionProtokoll_der_Konsole")->trigger();
     auto *viewer = w->findChild<AuditViewer *>();

@@ -639,6 +639,62 @@ private slots:
         QVERIFY2(run.code == 0, qPrintable(describe(run)));
     }
 
+    void applyUnderDualControl() {
+        // dualControl/apply on: the second person from --approver and a password file, proven
+        // at the box before anything is written.
+        QVERIFY(m_boxes.exec(1, "INSERT INTO MEMBERS (ID, LASTNAME, FIRSTNAME, TITLE, ONEOPEN, "
+                                "ACTIVE, PERSNUMBER, LOCKUSER, PASSWORD) VALUES (95000, 'Zweit', "
+                                "'Zora', '', 0, 1, 4800, 240, 'Zweite-2025')"));
+        QVERIFY(m_boxes.exec(1, "INSERT INTO RIGHTS (MEMBERS_ID, RIGHTID) VALUES (95000, 1)"));
+        Home home;
+        home.writeSettings({box(1)}, everyPin());
+        QSettings settings(home.config() + "/Kestrion GmbH/Lockwarden Studio.conf",
+                           QSettings::IniFormat);
+        settings.setValue("dualControl/apply", true);
+        settings.sync();
+        const QString fileName = home.file("soll.csv");
+        QCOMPARE(home.run({"snapshot", fileName}).code, 0);
+        QFile file(fileName);
+        QVERIFY(file.open(QIODevice::Append));
+        file.write("999201;Vier;Augen;;" + box(1).toUtf8() + ";1:2;;\r\n");
+        file.close();
+        const auto passwordFile = [&home](const QByteArray &password) {
+            QFile f(home.file("zweite"));
+            f.open(QIODevice::WriteOnly | QIODevice::Truncate);
+            f.write(password + '\n');
+            f.close();
+            f.setPermissions(QFile::ReadOwner | QFile::WriteOwner);
+            return f.fileName();
+        };
+        const auto added = [this] {
+            return m_boxes.value(1, "SELECT COUNT(*) FROM MEMBERS WHERE PERSNUMBER=999201").toInt();
+        };
+
+        CtlRun run = home.run({"apply", fileName});
+        QVERIFY2(run.code == 2 && run.err.contains("--approver"), qPrintable(describe(run)));
+        run = home.run({"apply", fileName, "--approver", "4800", "--approver-password-file",
+                        passwordFile("falsch")});
+        QVERIFY2(run.code == 4, qPrintable(describe(run)));
+        QCOMPARE(added(), 0);
+        QCOMPARE(home.trailEntries().last().value("action").toString(), QStringLiteral("approval"));
+        QCOMPARE(home.trailEntries().last().value("outcome").toString(),
+                 QStringLiteral("rejected"));
+        run = home.run({"apply", fileName, "--approver", QString::number(LockboxSim::AdminId),
+                        "--approver-password-file", passwordFile(password)});
+        QVERIFY2(run.code == 4 && run.err.contains("gleiche Person"), qPrintable(describe(run)));
+        QCOMPARE(added(), 0);
+
+        run = home.run({"apply", fileName, "--approver", "4800", "--approver-password-file",
+                        passwordFile("Zweite-2025")});
+        QVERIFY2(run.code == 0, qPrintable(describe(run)));
+        QCOMPARE(added(), 1);
+        const QJsonObject last = home.trailEntries().last();
+        QCOMPARE(last.value("action").toString(), QStringLiteral("desired-state-apply"));
+        QCOMPARE(last.value("approver").toInteger(), 4800);
+        QCOMPARE(last.value("console").toInteger(), LockboxSim::AdminId);
+        QVERIFY(!run.out.contains("Zweite-2025") && !run.err.contains("Zweite-2025"));
+    }
+
     void otherListAndSettings() {
         // --list instead of the console's list, --config instead of its settings.
         Home home;

@@ -156,6 +156,17 @@ inline bool polled(const lwTreeWidgetItem *lockRow) {
     return lockRow->childCount() > 0 && !lockRow->isDisabled();
 }
 
+// True once a lock system row is enabled, shows "Online" and its "Benutzer" group holds
+// `users` rows: the poll's result is in the tree.
+inline bool rowFilled(const lwTreeWidgetItem *lockRow, int users) {
+    if (!lockRow || lockRow->isDisabled() || lockRow->childCount() < 2)
+        return false;
+    if (!lockRow->child(0)->text(0).startsWith(QLatin1String("Online")))
+        return false;
+    const QTreeWidgetItem *group = userGroup(lockRow);
+    return group && group->childCount() == users;
+}
+
 // The text a label shows: its text as it is, or for a text it renders as rich text (Qt's rule
 // for QLabel) what that markup displays.
 inline QString shownText(const QLabel *label) {

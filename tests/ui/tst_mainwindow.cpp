@@ -319,7 +319,7 @@ void TestMainWindow::windowStructure() {
         // "?": the about box, then the console's own settings beyond the window description.
         {"menu",
          {"actionProtokoll_der_Konsole Protokoll der Konsole...", "actionInfo Info",
-          "actionBenachrichtigungen Benachrichtigungen"}},
+          "actionBenachrichtigungen Benachrichtigungen", "actionVierAugen Vier-Augen-Prinzip..."}},
     };
     for (const auto &m : menuEntries) {
         QStringList shown;
