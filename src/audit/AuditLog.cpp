@@ -243,6 +243,10 @@ AuditLog::ApproverScope::~ApproverScope() {
     currentApprover = m_previous;
 }
 
+qint64 AuditLog::ApproverScope::current() {
+    return currentApprover;
+}
+
 int AuditLog::record(AuditEntry entry) {
     entry.time = QDateTime::currentDateTimeUtc();
     if (entry.approver == 0)

@@ -64,6 +64,9 @@ public:
     public:
         explicit ApproverScope(qint64 approver);
         ~ApproverScope();
+        // The approver this thread's entries name now (0: none): for an entry written later
+        // on another thread on behalf of this one.
+        static qint64 current();
         ApproverScope(const ApproverScope &) = delete;
         ApproverScope &operator=(const ApproverScope &) = delete;
 

@@ -58,12 +58,15 @@ void AuditRecorder::recordPasswordChange(LockwardenConnection *connection, int c
         bool recorded = false;
     };
     auto listener = std::make_shared<Listener>();
-    const auto recordOutcome = [connection, listener](bool answered, int rc) {
+    // The answer is recorded on another thread: the approver of the change is taken along.
+    const qint64 approver = AuditLog::ApproverScope::current();
+    const auto recordOutcome = [connection, listener, approver](bool answered, int rc) {
         if (listener->recorded)
             return;
         listener->recorded = true;
         QObject::disconnect(listener->connection);
         AuditEntry entry = onSystem(AuditAction::passwordChange, connection);
+        entry.approver = approver;
         if (!answered || rc == LW_RC_NO_ANSWER)
             entry.withOutcome(AuditAction::noAnswer);
         else

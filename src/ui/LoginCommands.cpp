@@ -1,6 +1,7 @@
 #include "LoginCommands.h"
 
 #include "LockRows.h"
+#include "MessageBoxQuestions.h"
 #include "OperationPresenter.h"
 #include "chPasswdForm.h"
 #include "locks/LockFleet.h"
@@ -12,9 +13,12 @@
 #include "ops/OperationRunner.h"
 #include "ops/PasswordChangeOperation.h"
 #include "ops/ReconnectOperation.h"
+#include "settings/SecretString.h"
 #include "util/Wait.h"
 
 #include <QCoreApplication>
+
+#include <memory>
 
 namespace {
 
@@ -108,6 +112,10 @@ void LoginCommands::changePassword(LockFleet &fleet, OperationRunner &runner, Lo
         passwordMessage(error);
         return;
     }
+    // Kept until the operation ends: when nothing was sent at all (the second person of dual
+    // control did not confirm), the fleet's login stays the one the boxes still have.
+    auto previous = std::make_shared<SecretString>();
+    *previous = QString(fleet.login().password);
     fleet.login().password = input.newPassword;
     // Sent to the systems online now; one that goes offline meanwhile is skipped.
     QList<theLwConnection *> reachable;
@@ -117,8 +125,20 @@ void LoginCommands::changePassword(LockFleet &fleet, OperationRunner &runner, Lo
     }
     OperationPresenter::Style style;
     style.greyRows = false;
-    auto *operation = new PasswordChangeOperation(reachable, fleet.login().userNumber,
-                                                  input.newPassword, nullptr);
+    // It asks nothing itself; under dual control it asks for the second person.
+    auto *operation = new PasswordChangeOperation(
+        reachable, fleet.login().userNumber, input.newPassword, &MessageBoxQuestions::instance());
+    auto sent = std::make_shared<bool>(false);
+    QObject::connect(operation, &LockOperation::systemFinished, &runner,
+                     [sent](const OperationResult &result) {
+                         if (result.outcome != OperationResult::Declined &&
+                             result.outcome != OperationResult::Cancelled)
+                             *sent = true;
+                     });
+    QObject::connect(operation, &LockOperation::finished, &runner, [&fleet, previous, sent] {
+        if (!*sent)
+            fleet.login().password = QString(*previous);
+    });
     new OperationPresenter(operation, runner, rows, style);
     runner.start(operation);
 }

@@ -11,12 +11,16 @@
 #include "ui/DesiredStateWindow.h"
 #include "ui/DualControlDialog.h"
 #include "ui/FileDialogs.h"
+#include "ui/chPasswdForm.h"
 #include "ui/lockRightsForm.h"
 #include "ui/lwStudioMainForm.h"
 
 #include <QAction>
 #include <QCheckBox>
+#include <QDialogButtonBox>
 #include <QFile>
+#include <QLineEdit>
+#include <QPushButton>
 
 using namespace AdminTest;
 
@@ -167,6 +171,44 @@ private slots:
                               entry.persNumber == 999301 && entry.approver == Approver);
         QVERIFY(named);
         window->close();
+    }
+
+    void passwordChangeAsksTheSecondPerson() {
+        Configurations::instance().setDualControl(Configurations::DualPassword, true);
+        const auto boxPassword = [this] {
+            return m_sim
+                .value(0, QStringLiteral("SELECT PASSWORD FROM MEMBERS WHERE PERSNUMBER=%1")
+                              .arg(LockboxSim::AdminId))
+                .toString();
+        };
+        const auto change = [this](const QString &newPassword) {
+            ModalAnswer<chPasswdForm> dialog([&](chPasswdForm *form) {
+                form->findChild<QLineEdit *>("lineEditOldPassword")
+                    ->setText(LockboxSim::adminPassword());
+                form->findChild<QLineEdit *>("lineEditNewPassword")->setText(newPassword);
+                form->findChild<QLineEdit *>("lineEditNewPassword2")->setText(newPassword);
+                form->findChild<QDialogButtonBox *>("buttonBox")
+                    ->button(QDialogButtonBox::Ok)
+                    ->click();
+            });
+            m_window->chgPasswd();
+            QVERIFY(GuiDriver::commandsDone(m_window));
+            QCOMPARE(dialog.opened(), 1);
+        };
+        // Nobody approves: nothing is sent.
+        ApproverDialog::setNextAnswer(std::nullopt);
+        change(QStringLiteral("Neu-2026-a"));
+        QCOMPARE(ApproverDialog::pendingAnswers(), 0);
+        QCOMPARE(boxPassword(), LockboxSim::adminPassword());
+        // Approved: sent, and the trail names both.
+        ApproverDialog::setNextAnswer(ApproverLogin{Approver, approverPassword});
+        change(QStringLiteral("Neu-2026-b"));
+        QTRY_COMPARE_WITH_TIMEOUT(boxPassword(), QStringLiteral("Neu-2026-b"), Online);
+        bool named = false;
+        for (const AuditEntry &entry : trail())
+            named = named || (entry.action == QLatin1String("password-change") &&
+                              entry.approver == Approver);
+        QVERIFY(named);
     }
 };
 
