@@ -148,6 +148,19 @@ private slots:
         QCOMPARE(window->shownChanges(), 1);
         window->findChild<QLineEdit *>("lineEditPerson")->clear();
 
+        // The plan exported as CSV: a row per change, before and after readable.
+        const QString exported = m_dir.filePath("plan.csv");
+        FileDialogs::setNextFileName(exported);
+        lwMessageBox::setNextAnswer(1); // "Speichern"
+        window->exportPlan();
+        QFile plan(exported);
+        QVERIFY(plan.open(QIODevice::ReadOnly));
+        const QString csv = QString::fromUtf8(plan.readAll());
+        QVERIFY2(csv.contains("hinzufügen\t888001\t") && csv.contains("Nachname: Neu; ") &&
+                     csv.contains("deaktivieren\t" + QString::number(gone) + "\t") &&
+                     csv.contains("→ Umbenannt"),
+                 qPrintable(csv));
+
         // Declined: nothing is written.
         lwMessageBox::setNextAnswer(0);
         window->applyPlan();
