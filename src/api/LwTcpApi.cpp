@@ -154,6 +154,8 @@ void LwTcpApi::sendNow(const QueryItems &items) {
     // stored pin (onSslErrors). The pool sends the request through a manager whose kept
     // connections to this box were accepted under the pin stored now, if under any.
     QNetworkRequest request(url);
+    if (m_closing.load())
+        request.setRawHeader(QByteArrayLiteral("Connection"), QByteArrayLiteral("close"));
     const QByteArray pin = values.login.port == 80
                                ? QByteArray()
                                : Configurations::instance()

@@ -68,6 +68,11 @@ public:
     // and nothing is sent to the box any more, ever (no login, check or reconnect). Any thread.
     void retire();
     bool isRetired() const { return m_retired.load(); }
+    // For a caller that asks each of many boxes one last question: from countActiveMembers()
+    // on, every request asks the box to close the connection after its answer ("Connection:
+    // close"), so that thousands of kept TLS connections do not pile up once their systems
+    // are done. The login chain before it keeps its connection.
+    void setCloseConnections(bool on) { m_closeConnections = on; }
     LwLockStatus *status() { return &m_status; }
 
     void sendRequest(const QueryItems &items);
@@ -266,6 +271,8 @@ private:
     int m_retryCount = 0;
     bool m_started = false;
     std::atomic<bool> m_retired{false};
+    std::atomic<bool> m_closeConnections{false};
+    std::atomic<bool> m_closing{false}; // the last question was asked: connections close
 
     // Guards everything below; never held across a wait.
     mutable std::mutex m_mutex;

@@ -42,6 +42,8 @@ LwDbResult LwTcpApi::querySql(const QString &sql, int seconds) {
 }
 
 int LwTcpApi::countActiveMembers() {
+    if (m_closeConnections.load())
+        m_closing = true;
     const LwDbResult result = querySql(LwSqlStatements::countActiveMembers(), 45);
     if (result.dbResult != 0 || result.rows.size() != 1 || result.rows.first().isEmpty())
         return -1;

@@ -114,6 +114,7 @@ theLwConnection *LockFleet::add(const QString &hostSpec) {
         std::lock_guard locker(changes->mutex);
         changes->connections.push_back(connection);
     });
+    record->connection->api()->setCloseConnections(m_closeConnections);
     record->connection->start();
     m_systems.append(record);
     m_byConnection.insert(connection, record);

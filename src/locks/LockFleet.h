@@ -45,6 +45,9 @@ public:
     // or only the number of its active lock users (a status report).
     enum class Reading { Members, ActiveCount };
     void setReading(Reading reading) { m_reading = reading; }
+    // Systems added from now on close each connection after its answer (see
+    // LwTcpApi::setCloseConnections).
+    void setCloseConnections(bool on) { m_closeConnections = on; }
 
     struct Login {
         qint64 userNumber = 0;
@@ -161,6 +164,7 @@ private:
     int m_recordHolds = 0;
     int m_maxWorkers = maxWorkers;
     Reading m_reading = Reading::Members;
+    bool m_closeConnections = false;
     bool m_distributing = false;
     bool m_shutDown = false;
     bool m_idle = true;

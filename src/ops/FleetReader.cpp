@@ -14,6 +14,8 @@ namespace {
 
 // The console's poll interval: how often the fleet takes in changes and starts workers.
 constexpr int tickMs = 100;
+// Counting only: systems under way at once.
+constexpr int underWay = 64;
 
 QString hostPortOf(const theLwConnection *record) {
     const LwLoginData login = record->connection->status()->login();
@@ -36,9 +38,17 @@ FleetReader::FleetReader(const QStringList &hostSpecs, qint64 userNumber, const 
                     settle(record, snap.online, snap.state,
                            snap.activeCount >= 0 ? snap.activeCount : int(snap.users.size()));
             });
-    for (const QString &host : hostSpecs)
-        m_fleet->add(host);
-    m_open = int(m_fleet->systems().size());
+    m_total = int(hostSpecs.size());
+    m_open = m_total;
+    if (reading == LockFleet::Reading::ActiveCount) {
+        m_fleet->setCloseConnections(true);
+        m_toAdd = hostSpecs;
+        for (int i = 0; i < underWay && m_nextToAdd < m_toAdd.size(); ++i)
+            addNext();
+    } else {
+        for (const QString &host : hostSpecs)
+            m_fleet->add(host);
+    }
     m_tick->setInterval(tickMs);
     connect(m_tick, &QTimer::timeout, m_fleet.get(), &LockFleet::poll);
 }
@@ -48,16 +58,29 @@ FleetReader::~FleetReader() {
     m_fleet->shutdown(1500);
 }
 
+void FleetReader::addNext() {
+    m_fleet->add(m_toAdd[m_nextToAdd++]);
+}
+
 void FleetReader::settle(theLwConnection *record, bool online, int state, int lockUsers) {
     System &system = m_settled[record];
-    if (!system.settled)
+    if (!system.settled) {
         --m_open;
+        // The next system is taken on from the event loop, outside the fleet's signal.
+        if (m_nextToAdd < m_toAdd.size())
+            QMetaObject::invokeMethod(
+                this,
+                [this] {
+                    if (m_nextToAdd < m_toAdd.size())
+                        addNext();
+                },
+                Qt::QueuedConnection);
+    }
     system.settled = true;
     system.state = state;
     system.category = FleetHealth::categoryOf(online, state);
     system.lockUsers = online ? lockUsers : 0;
-    const int total = int(m_fleet->systems().size());
-    emit progress(total - m_open, total);
+    emit progress(m_total - m_open, m_total);
 }
 
 bool FleetReader::read(QDeadlineTimer deadline) {
@@ -85,6 +108,14 @@ QList<FleetReader::System> FleetReader::systems() const {
         }
         const FleetHealth::Since since = m_fleet->health().since(LockFleet::keyOf(record));
         system.since = since.known ? since.stateSince : QDateTime();
+        systems.append(system);
+    }
+    // Systems the run did not get to before its time was up: not reached.
+    for (qsizetype i = m_nextToAdd; i < m_toAdd.size(); ++i) {
+        const LwLoginData login = LockwardenConnection::parseHostSpec(m_toAdd[i]);
+        System system;
+        system.hostPort = QStringLiteral("%1:%2").arg(login.host).arg(login.port);
+        system.category = FleetHealth::Offline;
         systems.append(system);
     }
     return systems;

@@ -67,8 +67,15 @@ Q_SIGNALS:
 private:
     void settle(theLwConnection *record, bool online, int state, int lockUsers);
 
+    void addNext();
+
     std::unique_ptr<LockFleet> m_fleet;
     QTimer *m_tick;
+    // Counting only, the systems are taken on a few at a time, each connection closed after
+    // its answer: the memory stays that of the systems under way, not of the whole list.
+    QStringList m_toAdd;
+    qsizetype m_nextToAdd = 0;
+    int m_total = 0;
     QHash<const theLwConnection *, System> m_settled;
     int m_open = 0;
 };

@@ -216,15 +216,15 @@ DesiredStateReader::Result DesiredStateReader::read(const QByteArray &bytes,
             row.everySystem = true;
         } else {
             for (const QString &part : systems.split(QLatin1Char('|'))) {
-                const QString spec = part.trimmed();
-                if (spec.isEmpty())
+                const QString named = part.trimmed();
+                if (named.isEmpty())
                     return fail(record.line, Systems, tr("Kein Schloss genannt."));
-                QString system = hostPort(spec);
+                QString system = hostPort(named);
                 if (!known.contains(system))
-                    system = serverNames.value(spec);
+                    system = serverNames.value(named);
                 if (system.isEmpty())
                     return fail(record.line, Systems,
-                                tr("Das Schloss \"%1\" ist nicht in der Schlossliste.").arg(spec));
+                                tr("Das Schloss \"%1\" ist nicht in der Schlossliste.").arg(named));
                 if (!row.systems.contains(system))
                     row.systems.append(system);
             }

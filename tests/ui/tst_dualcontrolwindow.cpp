@@ -204,11 +204,15 @@ private slots:
         ApproverDialog::setNextAnswer(ApproverLogin{Approver, approverPassword});
         change(QStringLiteral("Neu-2026-b"));
         QTRY_COMPARE_WITH_TIMEOUT(boxPassword(), QStringLiteral("Neu-2026-b"), Online);
-        bool named = false;
-        for (const AuditEntry &entry : trail())
-            named = named || (entry.action == QLatin1String("password-change") &&
-                              entry.approver == Approver);
-        QVERIFY(named);
+        // The box's answer is recorded when it arrives, on the network thread.
+        const auto named = [] {
+            for (const AuditEntry &entry : trail()) {
+                if (entry.action == QLatin1String("password-change") && entry.approver == Approver)
+                    return true;
+            }
+            return false;
+        };
+        QTRY_VERIFY_WITH_TIMEOUT(named(), Online);
     }
 };
 
