@@ -642,10 +642,7 @@ private slots:
     void applyUnderDualControl() {
         // dualControl/apply on: the second person from --approver and a password file, proven
         // at the box before anything is written.
-        QVERIFY(m_boxes.exec(1, "INSERT INTO MEMBERS (ID, LASTNAME, FIRSTNAME, TITLE, ONEOPEN, "
-                                "ACTIVE, PERSNUMBER, LOCKUSER, PASSWORD) VALUES (95000, 'Zweit', "
-                                "'Zora', '', 0, 1, 4800, 240, 'Zweite-2025')"));
-        QVERIFY(m_boxes.exec(1, "INSERT INTO RIGHTS (MEMBERS_ID, RIGHTID) VALUES (95000, 1)"));
+        QVERIFY(m_boxes.addAdministrator(1, 4800, QStringLiteral("Zweite-2025")));
         Home home;
         home.writeSettings({box(1)}, everyPin());
         QSettings settings(home.config() + "/Kestrion GmbH/Lockwarden Studio.conf",

@@ -60,12 +60,7 @@ private slots:
             hosts << QStringLiteral("127.0.0.1:%1").arg(m_sim.tlsPort(i));
             // A second administrator on the first two boxes only.
             if (i < 2) {
-                QVERIFY(m_sim.exec(i, "INSERT INTO MEMBERS (ID, LASTNAME, FIRSTNAME, TITLE, "
-                                      "ONEOPEN, ACTIVE, PERSNUMBER, LOCKUSER, PASSWORD) VALUES "
-                                      "(95000, 'Zweit', 'Zora', '', 0, 1, 4800, 240, "
-                                      "'Zweite-2025')"));
-                QVERIFY(
-                    m_sim.exec(i, "INSERT INTO RIGHTS (MEMBERS_ID, RIGHTID) VALUES (95000, 1)"));
+                QVERIFY(m_sim.addAdministrator(i, 4800, QStringLiteral("Zweite-2025")));
             }
         }
         hosts << closedHost();

@@ -6,6 +6,7 @@
 // → nothing sent.
 #include "LockboxSim.h"
 #include "TestSupport.h"
+#include "TrailEntries.h"
 #include "audit/AuditEntry.h"
 #include "audit/AuditLog.h"
 #include "locks/LockFleet.h"
@@ -45,18 +46,6 @@ public:
     bool quitWhenAsked = false;
     std::optional<ApproverLogin> login;
 };
-
-QList<AuditEntry> trail() {
-    QList<AuditEntry> entries;
-    QFile file(AuditLog::instance().directory() + QStringLiteral("/audit.jsonl"));
-    if (!file.open(QIODevice::ReadOnly))
-        return entries;
-    for (const QByteArray &line : file.readAll().split('\n')) {
-        if (const std::optional<AuditEntry> entry = AuditEntry::fromLine(line))
-            entries.append(*entry);
-    }
-    return entries;
-}
 
 } // namespace
 
@@ -104,10 +93,7 @@ private slots:
             hosts << QStringLiteral("127.0.0.1:%1").arg(m_sim.tlsPort(i));
         }
         // The second administrator exists on box 0 only.
-        QVERIFY(m_sim.exec(0, "INSERT INTO MEMBERS (ID, LASTNAME, FIRSTNAME, TITLE, ONEOPEN, "
-                              "ACTIVE, PERSNUMBER, LOCKUSER, PASSWORD) VALUES (95000, 'Zweit', "
-                              "'Zora', '', 0, 1, 4800, 240, 'Zweite-2025')"));
-        QVERIFY(m_sim.exec(0, "INSERT INTO RIGHTS (MEMBERS_ID, RIGHTID) VALUES (95000, 1)"));
+        QVERIFY(m_sim.addAdministrator(0, 4800, QStringLiteral("Zweite-2025")));
         m_fleet = std::make_unique<FleetReader>(hosts, LockboxSim::AdminId,
                                                 LockboxSim::adminPassword(), 2);
         QVERIFY(m_fleet->read(QDeadlineTimer(30000)));
@@ -132,7 +118,7 @@ private slots:
         QCOMPARE(results.size(), 1);
         QCOMPARE(answers.approverAsked, 0);
         QCOMPARE(releases(), before + 1);
-        QVERIFY(trail().last().approver == 0);
+        QVERIFY(LwTest::trailEntries().last().approver == 0);
     }
 
     void releaseUnderDualControl_data() {
@@ -161,7 +147,7 @@ private slots:
         QCOMPARE(answers.approverAsked, 1);
         QCOMPARE(results.size(), 1);
         QCOMPARE(releases(), before + (sent ? 1 : 0));
-        const QList<AuditEntry> entries = trail();
+        const QList<AuditEntry> entries = LwTest::trailEntries();
         if (sent) {
             QVERIFY(results[0].succeeded());
             // The approval, then the release naming both.

@@ -301,6 +301,17 @@ bool LockboxSim::exec(int box, const QString &sql) {
     return control(box, "/lwsim/exec?query=" + QUrl::toPercentEncoding(sql));
 }
 
+bool LockboxSim::addAdministrator(int box, qint64 persNumber, const QString &password) {
+    QString quoted = password;
+    quoted.replace(QLatin1Char('\''), QLatin1String("''"));
+    return exec(box, QStringLiteral("INSERT INTO MEMBERS (ID, LASTNAME, FIRSTNAME, TITLE, ONEOPEN, "
+                                    "ACTIVE, PERSNUMBER, LOCKUSER, PASSWORD) VALUES (95000, "
+                                    "'Zweit', 'Zora', '', 0, 1, %1, 240, '%2')")
+                         .arg(persNumber)
+                         .arg(quoted)) &&
+           exec(box, QStringLiteral("INSERT INTO RIGHTS (MEMBERS_ID, RIGHTID) VALUES (95000, 1)"));
+}
+
 bool LockboxSim::expireSessions(int box) {
     bool ok = true;
     for (int i = 0; i < boxes(); ++i) {

@@ -72,6 +72,9 @@ public:
     bool setRecordBytes(int offset, const QByteArray &bytes, int box = -1);
     // Runs one SQL statement on the box's database from outside the API (set-up of a test).
     bool exec(int box, const QString &sql);
+    // Adds a second administrator to `box`: an active member with `persNumber`, `password` and
+    // right 1, who may log in (database id 95000, lock user 240).
+    bool addAdministrator(int box, qint64 persNumber, const QString &password);
     bool expireSessions(int box = -1);
     // Number of API requests the box has served, or -1.
     int requestCount(int box = 0);

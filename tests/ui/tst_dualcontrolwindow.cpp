@@ -5,6 +5,7 @@
 // confirmed, and are when they are. The trail names both persons.
 #include "AdminTestSupport.h"
 #include "TestSupport.h"
+#include "TrailEntries.h"
 #include "audit/AuditEntry.h"
 #include "audit/AuditLog.h"
 #include "ui/ApproverDialog.h"
@@ -29,18 +30,6 @@ namespace {
 constexpr qint64 Approver = 4800;
 const QString approverPassword = QStringLiteral("Zweite-2025");
 
-QList<AuditEntry> trail() {
-    QList<AuditEntry> entries;
-    QFile file(AuditLog::instance().directory() + QStringLiteral("/audit.jsonl"));
-    if (!file.open(QIODevice::ReadOnly))
-        return entries;
-    for (const QByteArray &line : file.readAll().split('\n')) {
-        if (const std::optional<AuditEntry> entry = AuditEntry::fromLine(line))
-            entries.append(*entry);
-    }
-    return entries;
-}
-
 } // namespace
 
 class TestDualControlWindow : public QObject {
@@ -58,10 +47,7 @@ private slots:
         options.transport = LockboxSim::Https;
         options.arguments = {"--members", "8"};
         QVERIFY2(m_sim.start(options), qPrintable(m_sim.errorString()));
-        QVERIFY(m_sim.exec(0, "INSERT INTO MEMBERS (ID, LASTNAME, FIRSTNAME, TITLE, ONEOPEN, "
-                              "ACTIVE, PERSNUMBER, LOCKUSER, PASSWORD) VALUES (95000, 'Zweit', "
-                              "'Zora', '', 0, 1, 4800, 240, 'Zweite-2025')"));
-        QVERIFY(m_sim.exec(0, "INSERT INTO RIGHTS (MEMBERS_ID, RIGHTID) VALUES (95000, 1)"));
+        QVERIFY(m_sim.addAdministrator(0, 4800, QStringLiteral("Zweite-2025")));
         storeHosts({pinnedHost(m_sim, 0)});
         m_window = GuiDriver::openWindow(LockboxSim::AdminId, LockboxSim::adminPassword());
         QVERIFY(m_window);
@@ -85,7 +71,7 @@ private slots:
             QCOMPARE(ApproverDialog::pendingAnswers(), 0);
         }
         QVERIFY(Configurations::instance().dualControl(Configurations::DualStdRights));
-        QCOMPARE(trail().last().action, QStringLiteral("dual-control-settings"));
+        QCOMPARE(LwTest::trailEntries().last().action, QStringLiteral("dual-control-settings"));
         {
             // Turning one off now needs the second person; declined, nothing changes.
             DualControlDialog dialog(m_window->connections);
@@ -105,7 +91,7 @@ private slots:
             dialog.accept();
             QVERIFY(!Configurations::instance().dualControl(Configurations::DualApply));
         }
-        const AuditEntry last = trail().last();
+        const AuditEntry last = LwTest::trailEntries().last();
         QCOMPARE(last.action, QStringLiteral("dual-control-settings"));
         QCOMPARE(last.approver, Approver);
         QVERIFY(last.detail.contains("stdRights=1") && last.detail.contains("apply=0"));
@@ -132,8 +118,8 @@ private slots:
         form.accept();
         QCOMPARE(Configurations::stdRightsIn(Configurations::instance().settings()).rights[0],
                  (QList<int>{2, 3}));
-        QCOMPARE(trail().last().action, QStringLiteral("std-rights-save"));
-        QCOMPARE(trail().last().approver, Approver);
+        QCOMPARE(LwTest::trailEntries().last().action, QStringLiteral("std-rights-save"));
+        QCOMPARE(LwTest::trailEntries().last().approver, Approver);
     }
 
     void desiredStateApplyNeedsTheSecondPerson() {
@@ -166,7 +152,7 @@ private slots:
         QVERIFY(ended.wait(60000));
         QCOMPARE(added(), 1);
         bool named = false;
-        for (const AuditEntry &entry : trail())
+        for (const AuditEntry &entry : LwTest::trailEntries())
             named = named || (entry.action == QLatin1String("desired-state-apply") &&
                               entry.persNumber == 999301 && entry.approver == Approver);
         QVERIFY(named);
@@ -206,7 +192,7 @@ private slots:
         QTRY_COMPARE_WITH_TIMEOUT(boxPassword(), QStringLiteral("Neu-2026-b"), Online);
         // The box's answer is recorded when it arrives, on the network thread.
         const auto named = [] {
-            for (const AuditEntry &entry : trail()) {
+            for (const AuditEntry &entry : LwTest::trailEntries()) {
                 if (entry.action == QLatin1String("password-change") && entry.approver == Approver)
                     return true;
             }
