@@ -28,6 +28,8 @@ public:
     bool finished() const { return m_step == Done || m_step == Failed; }
     bool failed() const { return m_step == Failed; }
     int requests() const { return m_requests; }
+    // "session=…" once the login was answered, for further requests of the caller's own.
+    QByteArray session() const { return m_session; }
     const std::vector<QStringList> &memberRows() const { return m_memberRows; }
     const std::vector<QStringList> &rightRows() const { return m_rightRows; }
 

@@ -26,8 +26,10 @@ public:
     // turning the event loop) for their threads; false when one still runs.
     bool shutdown(int deadlineMs);
 
-    // Most operations running at once; more wait for a thread.
-    static constexpr int maxThreads = 16;
+    // Most operations running at once; more wait for a thread. An operation's thread mostly
+    // waits for its lock system's answers (the network thread does the work): a desired state
+    // applied to hundreds of systems runs as many operations as this at once.
+    static constexpr int maxThreads = 64;
 
 Q_SIGNALS:
     // The last running operation finished.
