@@ -333,11 +333,7 @@ int CtlCommands::apply() {
     };
     QList<Work> work;
     for (const DesiredStatePlan::SystemPlan &system : std::as_const(plan)) {
-        QList<DesiredStatePlan::PlannedChange> writes;
-        for (const DesiredStatePlan::PlannedChange &change : system.changes) {
-            if (change.action != DesiredStatePlan::Exempt)
-                writes.append(change);
-        }
+        const QList<DesiredStatePlan::PlannedChange> writes = DesiredStatePlan::writesOf(system);
         theLwConnection *record = FleetPlanning::recordOf(fleet.systems(), system.hostPort);
         if (writes.isEmpty() || !record || !system.reachable)
             continue;

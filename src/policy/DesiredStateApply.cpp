@@ -1,5 +1,7 @@
 #include "DesiredStateApply.h"
 
+#include "DesiredStateFile.h"
+
 #include "api/LwConstants.h"
 #include "api/LwTcpApi.h"
 #include "audit/AuditAction.h"
@@ -18,13 +20,6 @@ namespace {
 // How long an apply waits for a poll reading its lock system.
 constexpr int applySlotSeconds = 20;
 
-QList<int> sortedRights(QList<int> rights) {
-    rights.removeIf([](int right) { return right < 1 || right > 99; });
-    std::sort(rights.begin(), rights.end());
-    rights.erase(std::unique(rights.begin(), rights.end()), rights.end());
-    return rights;
-}
-
 // Whether the box's row is still what the plan saw: names, title, active and rights.
 bool unchanged(const LockMember &now, const LockMember &planned) {
     if (now.id != planned.id || now.persNumber != planned.persNumber ||
@@ -33,7 +28,8 @@ bool unchanged(const LockMember &now, const LockMember &planned) {
         now.title != planned.title)
         return false;
     for (size_t lock = 0; lock < now.rights.size(); ++lock) {
-        if (sortedRights(now.rights[lock]) != sortedRights(planned.rights[lock]))
+        if (DesiredStateFile::nameableRights(now.rights[lock]) !=
+            DesiredStateFile::nameableRights(planned.rights[lock]))
             return false;
     }
     return true;
@@ -73,7 +69,8 @@ bool sameNames(const LockMember &a, const LockMember &b) {
 
 bool sameRights(const LockMember &a, const LockMember &b) {
     for (size_t lock = 0; lock < a.rights.size(); ++lock) {
-        if (sortedRights(a.rights[lock]) != sortedRights(b.rights[lock]))
+        if (DesiredStateFile::nameableRights(a.rights[lock]) !=
+            DesiredStateFile::nameableRights(b.rights[lock]))
             return false;
     }
     return true;

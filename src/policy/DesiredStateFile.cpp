@@ -27,16 +27,18 @@ QString DesiredStateFile::field(QStringView text) {
     return QLatin1Char('"') + value + QLatin1Char('"');
 }
 
+QList<int> DesiredStateFile::nameableRights(QList<int> rights) {
+    rights.removeIf([](int right) { return right < firstRight || right > lastRight; });
+    std::sort(rights.begin(), rights.end());
+    rights.erase(std::unique(rights.begin(), rights.end()), rights.end());
+    return rights;
+}
+
 QString DesiredStateFile::rightsText(const LockMember &member) {
     QStringList pairs;
     for (int lock = 1; lock <= lockCount; ++lock) {
-        QList<int> rights = member.rights[static_cast<size_t>(lock - 1)];
-        std::sort(rights.begin(), rights.end());
-        rights.erase(std::unique(rights.begin(), rights.end()), rights.end());
-        for (const int right : std::as_const(rights)) {
-            if (right >= firstRight && right <= lastRight)
-                pairs.append(QStringLiteral("%1:%2").arg(lock).arg(right));
-        }
+        for (const int right : nameableRights(member.rights[static_cast<size_t>(lock - 1)]))
+            pairs.append(QStringLiteral("%1:%2").arg(lock).arg(right));
     }
     return pairs.join(QLatin1Char(' '));
 }

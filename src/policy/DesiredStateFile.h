@@ -30,6 +30,9 @@ public:
     // leading apostrophe (dropped again when the file is read); a field with ";", a quote or
     // a line break is quoted, its quotes doubled.
     static QString field(QStringView text);
+    // Rights as the file can name them: 1 to 99, ascending, each once. What the plan compares
+    // and the apply checks, so that a right the file cannot name never counts as a difference.
+    static QList<int> nameableRights(QList<int> rights);
     // The rights of `member` as "lock:right" pairs, lock by lock, each lock's rights in
     // ascending order: "1:2 1:3 2:10".
     static QString rightsText(const LockMember &member);

@@ -1,5 +1,7 @@
 #include "DesiredStatePlan.h"
 
+#include "DesiredStateFile.h"
+
 #include <QHash>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -12,15 +14,8 @@ namespace {
 
 constexpr int lockCount = 3;
 
-constexpr int firstRight = 1;
-constexpr int lastRight = 99;
-
-// Rights as a desired-state file can name them: 1 to 99, ascending, each once.
-QList<int> sorted(QList<int> rights) {
-    rights.removeIf([](int right) { return right < firstRight || right > lastRight; });
-    std::sort(rights.begin(), rights.end());
-    rights.erase(std::unique(rights.begin(), rights.end()), rights.end());
-    return rights;
+QList<int> sorted(const QList<int> &rights) {
+    return DesiredStateFile::nameableRights(rights);
 }
 
 // The member the row wants on the box: its names and rights; the box's row, if any, as base.
@@ -174,6 +169,19 @@ QList<DesiredStatePlan::SystemPlan> DesiredStatePlan::compute(const QList<Desire
         plan.append(entry);
     }
     return plan;
+}
+
+QList<DesiredStatePlan::PlannedChange> DesiredStatePlan::writesOf(const SystemPlan &system,
+                                                                  QList<int> *indexes) {
+    QList<PlannedChange> writes;
+    for (int c = 0; c < system.changes.size(); ++c) {
+        if (system.changes[c].action == Exempt)
+            continue;
+        writes.append(system.changes[c]);
+        if (indexes)
+            indexes->append(c);
+    }
+    return writes;
 }
 
 DesiredStatePlan::Counts DesiredStatePlan::counts(const QList<SystemPlan> &plan) {

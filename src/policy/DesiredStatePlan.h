@@ -76,6 +76,9 @@ public:
                                      const QList<System> &systems, const StdRights &stdRights,
                                      const QDate &today);
     static Counts counts(const QList<SystemPlan> &plan);
+    // The changes of `system` that apply writes (every one but the exempt), with their
+    // indexes in system.changes when `indexes` is given.
+    static QList<PlannedChange> writesOf(const SystemPlan &system, QList<int> *indexes = nullptr);
 
     // {"systems":[{"host":…,"server":…,"state":…,"changes":[{"action":…,"persNumber":N,
     //   "lockUser":N,"fields":{"lastName":{"before":…,"after":…},…}}]}],"counts":{…}}

@@ -286,14 +286,8 @@ void DesiredStateWindow::applyPlan() {
         return;
     const DesiredStatePlan::Counts counts = DesiredStatePlan::counts(m_plan);
     int systems = 0;
-    for (const DesiredStatePlan::SystemPlan &system : std::as_const(m_plan)) {
-        systems += std::any_of(system.changes.begin(), system.changes.end(),
-                               [](const DesiredStatePlan::PlannedChange &c) {
-                                   return c.action != DesiredStatePlan::Exempt;
-                               })
-                       ? 1
-                       : 0;
-    }
+    for (const DesiredStatePlan::SystemPlan &system : std::as_const(m_plan))
+        systems += DesiredStatePlan::writesOf(system).isEmpty() ? 0 : 1;
     if (counts.writes() == 0)
         return;
     lwMessageBox question(
@@ -306,11 +300,7 @@ void DesiredStateWindow::applyPlan() {
     QList<theLwConnection *> affected;
     for (const DesiredStatePlan::SystemPlan &system : std::as_const(m_plan)) {
         theLwConnection *record = FleetPlanning::recordOf(m_fleet.systems(), system.hostPort);
-        const bool writes = std::any_of(system.changes.begin(), system.changes.end(),
-                                        [](const DesiredStatePlan::PlannedChange &c) {
-                                            return c.action != DesiredStatePlan::Exempt;
-                                        });
-        if (record && writes)
+        if (record && !DesiredStatePlan::writesOf(system).isEmpty())
             affected.append(record);
     }
     const std::optional<qint64> approver = WindowApproval::obtain(
@@ -336,14 +326,9 @@ void DesiredStateWindow::applyPlan() {
     setStatus(tr("Änderungen werden übernommen..."));
     for (int s = 0; s < m_plan.size(); ++s) {
         const DesiredStatePlan::SystemPlan &system = m_plan[s];
-        QList<DesiredStatePlan::PlannedChange> writes;
         QList<int> indexes;
-        for (int c = 0; c < system.changes.size(); ++c) {
-            if (system.changes[c].action != DesiredStatePlan::Exempt) {
-                writes.append(system.changes[c]);
-                indexes.append(c);
-            }
-        }
+        const QList<DesiredStatePlan::PlannedChange> writes =
+            DesiredStatePlan::writesOf(system, &indexes);
         if (writes.isEmpty())
             continue;
         theLwConnection *record = FleetPlanning::recordOf(m_fleet.systems(), system.hostPort);
