@@ -75,6 +75,26 @@
             <numerusform>%n Schlösser</numerusform>
         </translation>
     </message>
+    <message numerus="yes">
+        <source>Keine Berechtigungsprüfung fällig (%n Schloss/Schlösser).
+</source>
+        <translation>
+            <numerusform>Keine Berechtigungsprüfung fällig (%n Schloss).
+</numerusform>
+            <numerusform>Keine Berechtigungsprüfung fällig (%n Schlösser).
+</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>Berechtigungsprüfung fällig: %1 von %n Schloss/Schlösser.
+</source>
+        <translation>
+            <numerusform>Berechtigungsprüfung fällig: %1 von %n Schloss.
+</numerusform>
+            <numerusform>Berechtigungsprüfung fällig: %1 von %n Schlössern.
+</numerusform>
+        </translation>
+    </message>
 </context>
 <context>
     <name>DesiredStateWindow</name>
@@ -138,6 +158,71 @@
         <translation>
             <numerusform>%n Schlossbenutzer wurde freigeschaltet.</numerusform>
             <numerusform>%n Schlossbenutzer wurden freigeschaltet.</numerusform>
+        </translation>
+    </message>
+</context>
+<context>
+    <name>ReviewEvidence</name>
+    <message numerus="yes">
+        <source>%n Schlossbenutzer</source>
+        <translation>
+            <numerusform>%n Schlossbenutzer</numerusform>
+            <numerusform>%n Schlossbenutzer</numerusform>
+        </translation>
+    </message>
+</context>
+<context>
+    <name>ReviewSchedule</name>
+    <message numerus="yes">
+        <source>Berechtigungsprüfung fällig: %n Schloss/Schlösser, noch nie geprüft</source>
+        <translation>
+            <numerusform>Berechtigungsprüfung fällig: %n Schloss, noch nie geprüft</numerusform>
+            <numerusform>Berechtigungsprüfung fällig: %n Schlösser, noch nie geprüft</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>Berechtigungsprüfung fällig: %n Schloss/Schlösser, seit %1</source>
+        <translation>
+            <numerusform>Berechtigungsprüfung fällig: %n Schloss, seit %1</numerusform>
+            <numerusform>Berechtigungsprüfung fällig: %n Schlösser, seit %1</numerusform>
+        </translation>
+    </message>
+</context>
+<context>
+    <name>ReviewWindow</name>
+    <message numerus="yes">
+        <source>%n Schloss/Schlösser, begonnen %1 von Benutzer %2</source>
+        <translation>
+            <numerusform>%n Schloss, begonnen %1 von Benutzer %2</numerusform>
+            <numerusform>%n Schlösser, begonnen %1 von Benutzer %2</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>%n nicht erreichbar</source>
+        <translation>
+            <numerusform>%n nicht erreichbar</numerusform>
+            <numerusform>%n nicht erreichbar</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>%n geändert seit Beginn</source>
+        <translation>
+            <numerusform>%n geändert seit Beginn</numerusform>
+            <numerusform>%n geändert seit Beginn</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>%n Zeile(n) nicht entschieden. %1: %2</source>
+        <translation>
+            <numerusform>%n Zeile nicht entschieden. %1: %2</numerusform>
+            <numerusform>%n Zeilen nicht entschieden. %1: %2</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>%n Schlossbenutzer seit Beginn geändert: bitte neu entscheiden.</source>
+        <translation>
+            <numerusform>%n Schlossbenutzer seit Beginn geändert: bitte neu entscheiden.</numerusform>
+            <numerusform>%n Schlossbenutzer seit Beginn geändert: bitte neu entscheiden.</numerusform>
         </translation>
     </message>
 </context>

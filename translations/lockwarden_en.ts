@@ -277,6 +277,18 @@
         <source>Vier-Augen-Prinzip eingestellt</source>
         <translation>Dual control set</translation>
     </message>
+    <message>
+        <source>Berechtigungsprüfung begonnen</source>
+        <translation>Access review started</translation>
+    </message>
+    <message>
+        <source>Berechtigungsprüfung: Entscheidungen</source>
+        <translation>Access review: decisions</translation>
+    </message>
+    <message>
+        <source>Berechtigungsprüfung abgeschlossen</source>
+        <translation>Access review finished</translation>
+    </message>
 </context>
 <context>
     <name>AuditNotice</name>
@@ -655,10 +667,6 @@
         <translation>Unknown command &quot;%1&quot;.</translation>
     </message>
     <message>
-        <source>status erwartet keine Argumente: &quot;%1&quot;.</source>
-        <translation>status takes no arguments: &quot;%1&quot;.</translation>
-    </message>
-    <message>
         <source>export braucht --format pdf, html oder csv.</source>
         <translation>export needs --format pdf, html or csv.</translation>
     </message>
@@ -695,28 +703,8 @@
         <translation>The desired-state file.</translation>
     </message>
     <message>
-        <source>Status:
-  0  erledigt, alle Schlösser online
-  1  erledigt, aber nicht alle Schlösser online (plan: Abweichungen gefunden;
-     verify-audit: Kette verändert)
-  2  Fehler in Aufruf oder Eingabe
-  3  Anmeldung überall abgelehnt oder kein Schloss erreichbar
-  4  eine Aktion ist auf einem Schloss fehlgeschlagen</source>
-        <translation>Exit status:
-  0  done, every lock system online
-  1  done, but not every lock system online (plan: drift found;
-     verify-audit: chain altered)
-  2  error in the command line or the input
-  3  login refused everywhere or no lock system reachable
-  4  an action failed on a lock system</translation>
-    </message>
-    <message>
         <source>Übernimmt die Soll-Zustand-Datei auf den Schlössern, mit einem Ergebnis je Änderung (--json für Skripte).</source>
         <translation>Applies the desired-state file to the lock systems, with a result per change (--json for scripts).</translation>
-    </message>
-    <message>
-        <source>status, export, report, snapshot, plan, apply oder verify-audit</source>
-        <translation>status, export, report, snapshot, plan, apply or verify-audit</translation>
     </message>
     <message>
         <source>Benutzernummer der zweiten Person (Vier-Augen-Prinzip).</source>
@@ -729,6 +717,34 @@
     <message>
         <source>--approver: &quot;%1&quot; ist keine Benutzernummer.</source>
         <translation>--approver: &quot;%1&quot; is no user number.</translation>
+    </message>
+    <message>
+        <source>Welche Schlösser der Liste eine Berechtigungsprüfung brauchen (Status 1, wenn eines fällig ist; --json für Skripte).</source>
+        <translation>Which lock systems of the list need an access review (status 1 when one is due; --json for scripts).</translation>
+    </message>
+    <message>
+        <source>status, export, report, snapshot, plan, apply, verify-audit oder review-status</source>
+        <translation>status, export, report, snapshot, plan, apply, verify-audit or review-status</translation>
+    </message>
+    <message>
+        <source>Status:
+  0  erledigt, alle Schlösser online
+  1  erledigt, aber nicht alle Schlösser online (plan: Abweichungen gefunden;
+     verify-audit: Kette verändert; review-status: Prüfung fällig)
+  2  Fehler in Aufruf oder Eingabe
+  3  Anmeldung überall abgelehnt oder kein Schloss erreichbar
+  4  eine Aktion ist auf einem Schloss fehlgeschlagen</source>
+        <translation>Exit status:
+  0  done, every lock system online
+  1  done, but not every lock system online (plan: drift found;
+     verify-audit: chain changed; review-status: review due)
+  2  error in the call or the input
+  3  login refused everywhere or no lock system reachable
+  4  an action failed on a lock system</translation>
+    </message>
+    <message>
+        <source>%1 erwartet keine Argumente: &quot;%2&quot;.</source>
+        <translation>%1 takes no arguments: &quot;%2&quot;.</translation>
     </message>
 </context>
 <context>
@@ -812,6 +828,38 @@
     <message>
         <source>Nicht übernommen, die zweite Person wurde nicht bestätigt:</source>
         <translation>Not applied, the second person was not confirmed:</translation>
+    </message>
+    <message>
+        <source>%1  zuletzt geprüft %2, fällig seit %3
+</source>
+        <translation>%1  last reviewed %2, due since %3
+</translation>
+    </message>
+    <message>
+        <source>%1  noch nie geprüft
+</source>
+        <translation>%1  never reviewed
+</translation>
+    </message>
+    <message numerus="yes">
+        <source>Keine Berechtigungsprüfung fällig (%n Schloss/Schlösser).
+</source>
+        <translation>
+            <numerusform>No access review due (%n lock system).
+</numerusform>
+            <numerusform>No access review due (%n lock systems).
+</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>Berechtigungsprüfung fällig: %1 von %n Schloss/Schlösser.
+</source>
+        <translation>
+            <numerusform>Access review due: %1 of %n lock system.
+</numerusform>
+            <numerusform>Access review due: %1 of %n lock systems.
+</numerusform>
+        </translation>
     </message>
 </context>
 <context>
@@ -1651,6 +1699,488 @@
     </message>
 </context>
 <context>
+    <name>Review</name>
+    <message>
+        <source>Diesen Schlossbenutzer gibt es in der Prüfung nicht.</source>
+        <translation>This lock user is not part of the review.</translation>
+    </message>
+    <message>
+        <source>Die Berechtigungsprüfung ist abgeschlossen.</source>
+        <translation>The access review is finished.</translation>
+    </message>
+    <message>
+        <source>Mit diesem Schlossbenutzer meldet sich die Konsole an; er kann hier nicht entzogen werden.</source>
+        <translation>The console logs in as this lock user; it cannot be revoked here.</translation>
+    </message>
+    <message>
+        <source>Der Schlossbenutzer ist nicht mehr aktiv.</source>
+        <translation>The lock user is no longer active.</translation>
+    </message>
+    <message>
+        <source>Der Schlossbenutzer hat das Recht %1 auf Schloss %2 nicht.</source>
+        <translation>The lock user does not hold right %1 on lock %2.</translation>
+    </message>
+    <message>
+        <source>Es ist kein Recht zum Entziehen gewählt.</source>
+        <translation>No right to revoke is chosen.</translation>
+    </message>
+    <message>
+        <source>Alle Rechte zu entziehen heißt, den Zugang zu entziehen.</source>
+        <translation>Revoking every right means revoking the access.</translation>
+    </message>
+    <message>
+        <source>offen</source>
+        <translation>open</translation>
+    </message>
+    <message>
+        <source>bestätigen</source>
+        <translation>confirm</translation>
+    </message>
+    <message>
+        <source>entziehen</source>
+        <translation>revoke</translation>
+    </message>
+    <message>
+        <source>Rechte entziehen</source>
+        <translation>Revoke rights</translation>
+    </message>
+</context>
+<context>
+    <name>ReviewEvidence</name>
+    <message>
+        <source>Berechtigungsprüfung %1</source>
+        <translation>Access review %1</translation>
+    </message>
+    <message>
+        <source>Schloss</source>
+        <translation>Lock system</translation>
+    </message>
+    <message>
+        <source>Personalnummer</source>
+        <translation>Personnel number</translation>
+    </message>
+    <message>
+        <source>Name</source>
+        <translation>Name</translation>
+    </message>
+    <message>
+        <source>Benutzernummer</source>
+        <translation>User number</translation>
+    </message>
+    <message>
+        <source>Rechte Schloss 1</source>
+        <translation>Rights lock 1</translation>
+    </message>
+    <message>
+        <source>Rechte Schloss 2</source>
+        <translation>Rights lock 2</translation>
+    </message>
+    <message>
+        <source>Rechte Schloss 3</source>
+        <translation>Rights lock 3</translation>
+    </message>
+    <message>
+        <source>Entscheidung</source>
+        <translation>Decision</translation>
+    </message>
+    <message>
+        <source>Kommentar</source>
+        <translation>Comment</translation>
+    </message>
+    <message>
+        <source>Entschieden am</source>
+        <translation>Decided on</translation>
+    </message>
+    <message>
+        <source>Ergebnis</source>
+        <translation>Result</translation>
+    </message>
+    <message>
+        <source>Berechtigungsprüfung</source>
+        <translation>Access review</translation>
+    </message>
+    <message>
+        <source>Prüfer</source>
+        <translation>Reviewer</translation>
+    </message>
+    <message>
+        <source>Benutzernummer %1, Betriebssystem-Benutzer %2</source>
+        <translation>User number %1, operating system user %2</translation>
+    </message>
+    <message>
+        <source>Beginn</source>
+        <translation>Start</translation>
+    </message>
+    <message>
+        <source>Ende</source>
+        <translation>End</translation>
+    </message>
+    <message>
+        <source>nicht abgeschlossen</source>
+        <translation>not finished</translation>
+    </message>
+    <message>
+        <source>Geprüft</source>
+        <translation>Reviewed</translation>
+    </message>
+    <message>
+        <source>%1 von %2</source>
+        <translation>%1 of %2</translation>
+    </message>
+    <message>
+        <source>Bestätigt</source>
+        <translation>Confirmed</translation>
+    </message>
+    <message>
+        <source>Zugang entzogen</source>
+        <translation>Access revoked</translation>
+    </message>
+    <message>
+        <source>Rechte entzogen</source>
+        <translation>Rights revoked</translation>
+    </message>
+    <message>
+        <source>Umfang</source>
+        <translation>Scope</translation>
+    </message>
+    <message numerus="yes">
+        <source>%n Schlossbenutzer</source>
+        <translation>
+            <numerusform>%n lock user</numerusform>
+            <numerusform>%n lock users</numerusform>
+        </translation>
+    </message>
+    <message>
+        <source>nicht erreichbar</source>
+        <translation>not reachable</translation>
+    </message>
+    <message>
+        <source>Letzter Hash des Prüfpfads</source>
+        <translation>Last hash of the audit trail</translation>
+    </message>
+    <message>
+        <source>nicht ermittelt</source>
+        <translation>not determined</translation>
+    </message>
+    <message>
+        <source>geändert seit Beginn</source>
+        <translation>changed since the start</translation>
+    </message>
+</context>
+<context>
+    <name>ReviewSchedule</name>
+    <message numerus="yes">
+        <source>Berechtigungsprüfung fällig: %n Schloss/Schlösser, noch nie geprüft</source>
+        <translation>
+            <numerusform>Access review due: %n lock system, never reviewed</numerusform>
+            <numerusform>Access review due: %n lock systems, never reviewed</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>Berechtigungsprüfung fällig: %n Schloss/Schlösser, seit %1</source>
+        <translation>
+            <numerusform>Access review due: %n lock system, since %1</numerusform>
+            <numerusform>Access review due: %n lock systems, since %1</numerusform>
+        </translation>
+    </message>
+</context>
+<context>
+    <name>ReviewStore</name>
+    <message>
+        <source>Die Berechtigungsprüfung kann nicht gespeichert werden (%1: %2).</source>
+        <translation>The access review cannot be saved (%1: %2).</translation>
+    </message>
+    <message>
+        <source>%1 kann nicht gelesen werden: %2</source>
+        <translation>%1 cannot be read: %2</translation>
+    </message>
+    <message>
+        <source>%1 ist zu groß.</source>
+        <translation>%1 is too large.</translation>
+    </message>
+    <message>
+        <source>%1 ist beschädigt (Zeichen %2: %3).</source>
+        <translation>%1 is damaged (character %2: %3).</translation>
+    </message>
+    <message>
+        <source>kein JSON-Objekt</source>
+        <translation>no JSON object</translation>
+    </message>
+    <message>
+        <source>Der Ordner %1 kann nicht angelegt werden.</source>
+        <translation>The folder %1 cannot be created.</translation>
+    </message>
+    <message>
+        <source>%1 ist beschädigt: %2</source>
+        <translation>%1 is damaged: %2</translation>
+    </message>
+    <message>
+        <source>unbekanntes Format</source>
+        <translation>unknown format</translation>
+    </message>
+    <message>
+        <source>ein Feld fehlt oder hat den falschen Typ</source>
+        <translation>a field is missing or has the wrong type</translation>
+    </message>
+    <message>
+        <source>ungültige Zeitangabe</source>
+        <translation>invalid time</translation>
+    </message>
+    <message>
+        <source>Schloss %1 ist unvollständig</source>
+        <translation>lock system %1 is incomplete</translation>
+    </message>
+    <message>
+        <source>gehört nicht zu %1</source>
+        <translation>does not belong to %1</translation>
+    </message>
+    <message>
+        <source>Zeile %1 ist ungültig</source>
+        <translation>row %1 is invalid</translation>
+    </message>
+</context>
+<context>
+    <name>ReviewTableModel</name>
+    <message>
+        <source>geändert seit Beginn</source>
+        <translation>changed since the start</translation>
+    </message>
+    <message>
+        <source>Schloss</source>
+        <translation>Lock system</translation>
+    </message>
+    <message>
+        <source>Personalnummer</source>
+        <translation>Personnel number</translation>
+    </message>
+    <message>
+        <source>Name</source>
+        <translation>Name</translation>
+    </message>
+    <message>
+        <source>Benutzernummer</source>
+        <translation>User number</translation>
+    </message>
+    <message>
+        <source>Rechte Schloss 1</source>
+        <translation>Rights lock 1</translation>
+    </message>
+    <message>
+        <source>Rechte Schloss 2</source>
+        <translation>Rights lock 2</translation>
+    </message>
+    <message>
+        <source>Rechte Schloss 3</source>
+        <translation>Rights lock 3</translation>
+    </message>
+    <message>
+        <source>Entscheidung</source>
+        <translation>Decision</translation>
+    </message>
+    <message>
+        <source>Kommentar</source>
+        <translation>Comment</translation>
+    </message>
+    <message>
+        <source>Ergebnis</source>
+        <translation>Result</translation>
+    </message>
+</context>
+<context>
+    <name>ReviewWindow</name>
+    <message>
+        <source>Berechtigungsprüfung</source>
+        <translation>Access review</translation>
+    </message>
+    <message>
+        <source>Neue Berechtigungsprüfung</source>
+        <translation>New access review</translation>
+    </message>
+    <message>
+        <source>Alle Schlösser</source>
+        <translation>All lock systems</translation>
+    </message>
+    <message>
+        <source>Ausgewählte Schlösser</source>
+        <translation>Selected lock systems</translation>
+    </message>
+    <message>
+        <source>Beginnen</source>
+        <translation>Begin</translation>
+    </message>
+    <message>
+        <source>Keine Berechtigungsprüfung offen</source>
+        <translation>No access review open</translation>
+    </message>
+    <message>
+        <source>Schloss…</source>
+        <translation>Lock system…</translation>
+    </message>
+    <message>
+        <source>Person…</source>
+        <translation>Person…</translation>
+    </message>
+    <message>
+        <source>Nur diese Zeilen zeigen</source>
+        <translation>Show only these rows</translation>
+    </message>
+    <message>
+        <source>Kommentar (optional)</source>
+        <translation>Comment (optional)</translation>
+    </message>
+    <message>
+        <source>Bestätigen</source>
+        <translation>Confirm</translation>
+    </message>
+    <message>
+        <source>Entziehen</source>
+        <translation>Revoke</translation>
+    </message>
+    <message>
+        <source>Rechte entziehen</source>
+        <translation>Revoke rights</translation>
+    </message>
+    <message>
+        <source>Einzelne Rechte der gewählten Schlossbenutzer entziehen</source>
+        <translation>Revoke single rights of the selected lock users</translation>
+    </message>
+    <message>
+        <source>Nachweis exportieren...</source>
+        <translation>Export evidence...</translation>
+    </message>
+    <message>
+        <source>Abschließen</source>
+        <translation>Finish</translation>
+    </message>
+    <message>
+        <source>Schließen</source>
+        <translation>Close</translation>
+    </message>
+    <message>
+        <source>Alle Zeilen</source>
+        <translation>All rows</translation>
+    </message>
+    <message>
+        <source>Offen</source>
+        <translation>Open</translation>
+    </message>
+    <message>
+        <source>Entschieden</source>
+        <translation>Decided</translation>
+    </message>
+    <message>
+        <source>Geändert seit Beginn</source>
+        <translation>Changed since the start</translation>
+    </message>
+    <message>
+        <source>%1 Eine Kopie liegt in %2; eine neue Berechtigungsprüfung kann beginnen.</source>
+        <translation>%1 A copy is kept in %2; a new access review can begin.</translation>
+    </message>
+    <message>
+        <source>Die Berechtigungsprüfung wird geladen...</source>
+        <translation>Loading the access review...</translation>
+    </message>
+    <message>
+        <source>Ausgewählte Schlösser (%1)</source>
+        <translation>Selected lock systems (%1)</translation>
+    </message>
+    <message>
+        <source>Alle Schlösser (%1)</source>
+        <translation>All lock systems (%1)</translation>
+    </message>
+    <message numerus="yes">
+        <source>%n Schloss/Schlösser, begonnen %1 von Benutzer %2</source>
+        <translation>
+            <numerusform>%n lock system, begun %1 by user %2</numerusform>
+            <numerusform>%n lock systems, begun %1 by user %2</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>%n nicht erreichbar</source>
+        <translation>
+            <numerusform>%n not reachable</numerusform>
+            <numerusform>%n not reachable</numerusform>
+        </translation>
+    </message>
+    <message>
+        <source>Es ist kein Schloss gewählt.</source>
+        <translation>No lock system is chosen.</translation>
+    </message>
+    <message>
+        <source>%1 von %2 geprüft</source>
+        <translation>%1 of %2 reviewed</translation>
+    </message>
+    <message numerus="yes">
+        <source>%n geändert seit Beginn</source>
+        <translation>
+            <numerusform>%n changed since the start</numerusform>
+            <numerusform>%n changed since the start</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>%n Zeile(n) nicht entschieden. %1: %2</source>
+        <translation>
+            <numerusform>%n row not decided. %1: %2</numerusform>
+            <numerusform>%n rows not decided. %1: %2</numerusform>
+        </translation>
+    </message>
+    <message>
+        <source>Schloss %1: %2</source>
+        <translation>Lock %1: %2</translation>
+    </message>
+    <message>
+        <source>Keine Rechte</source>
+        <translation>No rights</translation>
+    </message>
+    <message numerus="yes">
+        <source>%n Schlossbenutzer seit Beginn geändert: bitte neu entscheiden.</source>
+        <translation>
+            <numerusform>%n lock user changed since the start: please decide again.</numerusform>
+            <numerusform>%n lock users changed since the start: please decide again.</numerusform>
+        </translation>
+    </message>
+    <message>
+        <source>Berechtigungsprüfung abschließen</source>
+        <translation>Finish the access review</translation>
+    </message>
+    <message>
+        <source>Nicht abgeschlossen: die Entzüge wurden nicht übernommen.</source>
+        <translation>Not finished: the revocations were not applied.</translation>
+    </message>
+    <message>
+        <source>Entzüge der Berechtigungsprüfung %1</source>
+        <translation>Revocations of access review %1</translation>
+    </message>
+    <message>
+        <source>Die Entzüge werden gezeigt; &quot;Übernehmen&quot; schließt die Berechtigungsprüfung ab.</source>
+        <translation>The revocations are shown; &quot;Apply&quot; finishes the access review.</translation>
+    </message>
+    <message>
+        <source>Die Berechtigungsprüfung konnte nicht abgeschlossen werden.</source>
+        <translation>The access review could not be finished.</translation>
+    </message>
+    <message>
+        <source>abgeschlossen %1</source>
+        <translation>finished %1</translation>
+    </message>
+    <message>
+        <source>Die Berechtigungsprüfung ist abgeschlossen. Den Nachweis gibt &quot;Nachweis exportieren...&quot;.</source>
+        <translation>The access review is finished. &quot;Export evidence...&quot; gives the evidence.</translation>
+    </message>
+    <message>
+        <source>Nachweis exportieren</source>
+        <translation>Export evidence</translation>
+    </message>
+    <message>
+        <source>Die Entzüge werden gerade übernommen; bitte warten.</source>
+        <translation>The revocations are being applied; please wait.</translation>
+    </message>
+    <message>
+        <source>Die Berechtigungsprüfung konnte nicht ganz gespeichert werden.</source>
+        <translation>The access review could not be saved completely.</translation>
+    </message>
+</context>
+<context>
     <name>SearchDock</name>
     <message>
         <source>Suche</source>
@@ -1675,6 +2205,10 @@
     <message>
         <source>Soll-Zustand abgleichen</source>
         <translation>Compare desired state</translation>
+    </message>
+    <message>
+        <source>Berechtigungsprüfung</source>
+        <translation>Access review</translation>
     </message>
 </context>
 <context>
@@ -2283,6 +2817,10 @@ The software is provided without warranty of fitness for a particular purpose. C
     <message>
         <source>Vier-Augen-Prinzip...</source>
         <translation>Dual control...</translation>
+    </message>
+    <message>
+        <source>Berechtigungsprüfung...</source>
+        <translation>Access review...</translation>
     </message>
 </context>
 <context>

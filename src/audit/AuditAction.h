@@ -23,6 +23,9 @@ public:
     static constexpr const char *desiredStateApply = "desired-state-apply";
     static constexpr const char *approval = "approval";
     static constexpr const char *dualControlSettings = "dual-control-settings";
+    static constexpr const char *reviewStart = "review-start";
+    static constexpr const char *reviewDecision = "review-decision";
+    static constexpr const char *reviewFinish = "review-finish";
     static constexpr const char *unify = "unify";
     static constexpr const char *unifyAll = "unify-all";
     static constexpr const char *certificateTrust = "certificate-trust";

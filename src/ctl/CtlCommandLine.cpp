@@ -18,7 +18,7 @@ struct CommandInfo {
     const char *name;
 };
 
-constexpr std::array<CommandInfo, 7> commands{{
+constexpr std::array<CommandInfo, 8> commands{{
     {CtlOptions::Status, "status"},
     {CtlOptions::Export, "export"},
     {CtlOptions::Report, "report"},
@@ -26,6 +26,7 @@ constexpr std::array<CommandInfo, 7> commands{{
     {CtlOptions::Plan, "plan"},
     {CtlOptions::Apply, "apply"},
     {CtlOptions::VerifyAudit, "verify-audit"},
+    {CtlOptions::ReviewStatus, "review-status"},
 }};
 
 const CommandInfo *commandNamed(const QString &name) {
@@ -57,6 +58,9 @@ QString commandSummary(CtlOptions::Command command) {
     case CtlOptions::VerifyAudit:
         return CtlCommandLine::tr(
             "Prüft die Kette des Konsolenprotokolls (ohne Datei: das eigene Protokoll).");
+    case CtlOptions::ReviewStatus:
+        return CtlCommandLine::tr("Welche Schlösser der Liste eine Berechtigungsprüfung brauchen "
+                                  "(Status 1, wenn eines fällig ist; --json für Skripte).");
     }
     return QString();
 }
@@ -150,7 +154,7 @@ void describe(QCommandLineParser &parser, const CommandInfo *command) {
         parser.setApplicationDescription(lines.join(QLatin1Char('\n')));
         parser.addPositionalArgument(CtlCommandLine::tr("BEFEHL"),
                                      CtlCommandLine::tr("status, export, report, snapshot, plan, "
-                                                        "apply oder verify-audit"),
+                                                        "apply, verify-audit oder review-status"),
                                      CtlCommandLine::tr("BEFEHL [ARGUMENTE]"));
         return;
     }
@@ -176,6 +180,7 @@ void describe(QCommandLineParser &parser, const CommandInfo *command) {
                                      CtlCommandLine::tr("[DATEI…]"));
         break;
     case CtlOptions::Status:
+    case CtlOptions::ReviewStatus:
         break;
     }
 }
@@ -194,7 +199,7 @@ QString CtlCommandLine::exitCodesText() {
     return tr("Status:\n"
               "  0  erledigt, alle Schlösser online\n"
               "  1  erledigt, aber nicht alle Schlösser online (plan: Abweichungen gefunden;\n"
-              "     verify-audit: Kette verändert)\n"
+              "     verify-audit: Kette verändert; review-status: Prüfung fällig)\n"
               "  2  Fehler in Aufruf oder Eingabe\n"
               "  3  Anmeldung überall abgelehnt oder kein Schloss erreichbar\n"
               "  4  eine Aktion ist auf einem Schloss fehlgeschlagen");
@@ -216,8 +221,9 @@ CtlCommandLine::Result CtlCommandLine::parse(const QStringList &arguments) {
     QCommandLineParser parser;
     parser.setSingleDashWordOptionMode(QCommandLineParser::ParseAsLongOptions);
     general.addTo(parser);
-    if (command && (command->command == CtlOptions::Status ||
-                    command->command == CtlOptions::Plan || command->command == CtlOptions::Apply))
+    if (command &&
+        (command->command == CtlOptions::Status || command->command == CtlOptions::Plan ||
+         command->command == CtlOptions::Apply || command->command == CtlOptions::ReviewStatus))
         parser.addOption(own.json);
     if (command && command->command == CtlOptions::Export)
         parser.addOption(own.format);
@@ -255,9 +261,11 @@ CtlCommandLine::Result CtlCommandLine::parse(const QStringList &arguments) {
     const QStringList rest = parser.positionalArguments().mid(1);
     switch (options.command) {
     case CtlOptions::Status:
+    case CtlOptions::ReviewStatus:
         options.json = parser.isSet(own.json);
         if (!rest.isEmpty())
-            return fail(tr("status erwartet keine Argumente: \"%1\".").arg(rest.first()));
+            return fail(tr("%1 erwartet keine Argumente: \"%2\".")
+                            .arg(QLatin1String(command->name), rest.first()));
         break;
     case CtlOptions::Export:
         options.format = parser.value(own.format);

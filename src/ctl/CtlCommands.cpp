@@ -24,6 +24,8 @@
 #include "policy/DesiredStatePlan.h"
 #include "policy/DesiredStateReader.h"
 #include "policy/FleetPlanning.h"
+#include "review/ReviewSchedule.h"
+#include "review/ReviewStore.h"
 #include "search/FleetAccessReport.h"
 #include "settings/Configurations.h"
 #include "settings/SecretString.h"
@@ -65,6 +67,8 @@ int CtlCommands::fleetCode(int total, int online) {
 int CtlCommands::run() {
     if (m_options.command == CtlOptions::VerifyAudit)
         return verifyAudit();
+    if (m_options.command == CtlOptions::ReviewStatus)
+        return reviewStatus();
     const int read = readFleet();
     if (read == CtlCommandLine::UsageError || !m_reader)
         return read;
@@ -82,6 +86,7 @@ int CtlCommands::run() {
     case CtlOptions::Apply:
         return apply();
     case CtlOptions::VerifyAudit:
+    case CtlOptions::ReviewStatus:
         break;
     }
     return CtlCommandLine::UsageError;
@@ -444,4 +449,53 @@ std::optional<qint64> CtlCommands::approve(const QList<theLwConnection *> &affec
 
 int CtlCommands::verifyAudit() {
     return CommandLine::verifyAudit(m_options.files);
+}
+
+int CtlCommands::reviewStatus() {
+    QStringList hosts;
+    if (!hostSpecs(&hosts))
+        return CtlCommandLine::UsageError;
+    QStringList systems;
+    for (const QString &spec : std::as_const(hosts)) {
+        const LwLoginData login = LockwardenConnection::parseHostSpec(spec);
+        systems.append(QStringLiteral("%1:%2").arg(login.host).arg(login.port));
+    }
+    const int months = Configurations::instance().reviewIntervalMonths();
+    const QList<ReviewSchedule::Due> due =
+        ReviewSchedule::due(systems, ReviewStore().finishedReviews(), QDate::currentDate(), months);
+    if (m_options.json) {
+        QJsonArray list;
+        for (const ReviewSchedule::Due &d : due) {
+            list.append(QJsonObject{
+                {QStringLiteral("host"), d.hostPort},
+                {QStringLiteral("lastReview"), d.lastReview.isValid()
+                                                   ? QJsonValue(d.lastReview.toString(Qt::ISODate))
+                                                   : QJsonValue()},
+                {QStringLiteral("dueSince"), d.dueSince.isValid()
+                                                 ? QJsonValue(d.dueSince.toString(Qt::ISODate))
+                                                 : QJsonValue()}});
+        }
+        toStream(stdout,
+                 QString::fromUtf8(
+                     QJsonDocument(QJsonObject{{QStringLiteral("intervalMonths"), months},
+                                               {QStringLiteral("systems"), int(systems.size())},
+                                               {QStringLiteral("due"), list}})
+                         .toJson(QJsonDocument::Compact)) +
+                     QLatin1Char('\n'));
+    } else {
+        QString out;
+        for (const ReviewSchedule::Due &d : due) {
+            out += d.lastReview.isValid() ? tr("%1  zuletzt geprüft %2, fällig seit %3\n")
+                                                .arg(d.hostPort, d.lastReview.toString(Qt::ISODate),
+                                                     d.dueSince.toString(Qt::ISODate))
+                                          : tr("%1  noch nie geprüft\n").arg(d.hostPort);
+        }
+        out += due.isEmpty() ? tr("Keine Berechtigungsprüfung fällig (%n Schloss/Schlösser).\n",
+                                  nullptr, int(systems.size()))
+                             : tr("Berechtigungsprüfung fällig: %1 von %n Schloss/Schlösser.\n",
+                                  nullptr, int(systems.size()))
+                                   .arg(due.size());
+        toStream(stdout, out);
+    }
+    return due.isEmpty() ? CtlCommandLine::Done : CtlCommandLine::NotAllOnline;
 }

@@ -47,6 +47,8 @@ private:
     // then holds the exit code).
     std::optional<qint64> approve(const QList<theLwConnection *> &affected);
     int verifyAudit();
+    // The systems of the list whose access review is due (status 1 when there are any).
+    int reviewStatus();
 
     // The lock list to read: --list or the console's. Nothing with a message on stderr.
     bool hostSpecs(QStringList *hosts);

@@ -50,6 +50,7 @@ public:
         QString state;                            // "online", "offline", "refused" or "certificate"
         std::optional<QList<LockMember>> members; // every member row, read by the poll
         qint64 loginUser = 0;                     // the user number the console logs in with there
+        int locks = 3;                            // locks the controller drives
     };
 
     struct SystemPlan {

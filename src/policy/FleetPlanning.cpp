@@ -5,6 +5,8 @@
 #include "locks/theLwConnection.h"
 #include "ops/FleetReader.h"
 
+#include <algorithm>
+
 QList<DesiredStatePlan::System> FleetPlanning::systemsOf(const QList<theLwConnection *> &records) {
     QList<DesiredStatePlan::System> systems;
     systems.reserve(records.size());
@@ -18,6 +20,8 @@ QList<DesiredStatePlan::System> FleetPlanning::systemsOf(const QList<theLwConnec
         if (values.ready)
             system.members = record->connection->cachedMembers();
         system.loginUser = values.login.userNumber;
+        if (values.numberOfLocks > 0)
+            system.locks = std::min(values.numberOfLocks, 3);
         systems.append(system);
     }
     return systems;

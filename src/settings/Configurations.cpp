@@ -39,6 +39,7 @@ const SettingInfo settingTable[] = {
     {Configurations::DualControlPassword, "dualControl/password", false},
     {Configurations::DualControlStdRights, "dualControl/stdRights", false},
     {Configurations::DualControlApply, "dualControl/apply", false},
+    {Configurations::ReviewIntervalMonths, "review/intervalMonths", 6},
 };
 static_assert(std::size(settingTable) == Configurations::SettingCount);
 
@@ -275,6 +276,17 @@ bool Configurations::anyDualControl() const {
             return true;
     }
     return false;
+}
+
+int Configurations::reviewIntervalMonths() const {
+    bool ok = false;
+    const int months = value(ReviewIntervalMonths).toInt(&ok);
+    return ok && months >= 1 ? std::min(months, maxReviewIntervalMonths)
+                             : infoOf(ReviewIntervalMonths).fallback.toInt();
+}
+
+void Configurations::setReviewIntervalMonths(int months) {
+    setValue(ReviewIntervalMonths, std::clamp(months, 1, maxReviewIntervalMonths));
 }
 
 bool Configurations::notificationsEnabled() const {

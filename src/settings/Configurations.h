@@ -81,6 +81,12 @@ public:
     // Whether any action is under dual control.
     bool anyDualControl() const;
 
+    // Months between two access reviews of a lock system ("review/intervalMonths"; 1 to 120,
+    // default 6); a value that is no number or out of range counts as the default.
+    int reviewIntervalMonths() const;
+    void setReviewIntervalMonths(int months);
+    static constexpr int maxReviewIntervalMonths = 120;
+
     // The language of the user interface: "de", "en", or empty to follow the system locale
     // (Language::choose). It is read once at start-up.
     QString language() const;
@@ -105,6 +111,7 @@ public:
         DualControlPassword,
         DualControlStdRights,
         DualControlApply,
+        ReviewIntervalMonths,
         SettingCount
     };
     static QString keyOf(Setting setting);

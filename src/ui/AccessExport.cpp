@@ -27,16 +27,22 @@ InfoTable AccessExport::titleTable(const QString &title) {
 }
 
 bool AccessExport::write(const QString &fileName, const QString &title, const InfoTable &table) {
+    return write(fileName, title, QList<InfoTable>{table});
+}
+
+bool AccessExport::write(const QString &fileName, const QString &title,
+                         const QList<InfoTable> &tables) {
+    QList<InfoTable> titled{titleTable(title)};
+    titled += tables;
     switch (LockwardenOverviewPrinter::formatForFileName(fileName)) {
     case LockwardenOverviewPrinter::Csv:
-        return ExportFileWriter::writeText(fileName, CsvTableWriter::toCsv({table}));
+        return ExportFileWriter::writeText(fileName, CsvTableWriter::toCsv(tables));
     case LockwardenOverviewPrinter::Html:
-        return ExportFileWriter::writeText(fileName,
-                                           HtmlTableWriter::toHtml({titleTable(title), table}));
+        return ExportFileWriter::writeText(fileName, HtmlTableWriter::toHtml(titled));
     default:
-        // Eight columns: the pages lie on their side.
-        return ExportFileWriter::writePdf(
-            fileName, HtmlTableWriter::toHtml({titleTable(title), table}), QPageLayout::Landscape);
+        // Eight columns and more: the pages lie on their side.
+        return ExportFileWriter::writePdf(fileName, HtmlTableWriter::toHtml(titled),
+                                          QPageLayout::Landscape);
     }
 }
 
@@ -49,6 +55,13 @@ bool AccessExport::run(QWidget *parent, const QString &caption, const QString &t
 bool AccessExport::run(QWidget *parent, const QString &caption, const QString &title,
                        const std::function<InfoTable()> &build, const QString &what,
                        const std::function<qint64(QIODevice &)> &streamCsv) {
+    return runTables(
+        parent, caption, title, [&build] { return QList<InfoTable>{build()}; }, what, streamCsv);
+}
+
+bool AccessExport::runTables(QWidget *parent, const QString &caption, const QString &title,
+                             const std::function<QList<InfoTable>()> &build, const QString &what,
+                             const std::function<qint64(QIODevice &)> &streamCsv) {
     const QString fileName =
         FileDialogs::saveFileName(parent, caption, Configurations::instance().loadHostDirectory(),
                                   tr("PDF Datei (*.pdf);;HTML Datei (*.html);;CSV Datei (*.csv)"));
@@ -72,9 +85,10 @@ bool AccessExport::run(QWidget *parent, const QString &caption, const QString &t
             written = rows >= 0 && file.commit();
             return;
         }
-        const InfoTable table = build();
-        rows = table.rows.size() - (table.headerRow ? 1 : 0);
-        written = write(fileName, title, table);
+        const QList<InfoTable> tables = build();
+        for (const InfoTable &table : tables)
+            rows += table.rows.size() - (table.headerRow ? 1 : 0);
+        written = write(fileName, title, tables);
     }));
     // Bounded by building and writing the table.
     done.until(QDeadlineTimer::Forever, [&] { return watcher.isFinished(); });

@@ -26,7 +26,14 @@ public:
     static bool run(QWidget *parent, const QString &caption, const QString &title,
                     const std::function<InfoTable()> &build, const QString &what,
                     const std::function<qint64(QIODevice &)> &streamCsv = {});
+    // The same with several tables, one after the other (a CSV file holds them without the
+    // title).
+    static bool runTables(QWidget *parent, const QString &caption, const QString &title,
+                          const std::function<QList<InfoTable>()> &build, const QString &what,
+                          const std::function<qint64(QIODevice &)> &streamCsv = {});
     // The same without dialogs: writes `fileName` in the format its extension says.
     static bool write(const QString &fileName, const QString &title, const InfoTable &table);
+    static bool write(const QString &fileName, const QString &title,
+                      const QList<InfoTable> &tables);
     static InfoTable titleTable(const QString &title);
 };

@@ -132,20 +132,35 @@ bool DesiredStateWindow::loadFile(const QString &fileName) {
     return replan();
 }
 
+void DesiredStateWindow::showPlan(const QString &title, const Planner &planner) {
+    m_planner = planner;
+    m_fileName = title;
+    m_bytes.clear();
+    ui->labelFile->setText(title);
+    ui->labelFile->setToolTip(QString());
+    ui->pushButtonOpen->hide();
+    ui->pushButtonSnapshot->hide();
+    replan();
+}
+
 bool DesiredStateWindow::replan() {
     m_results.clear();
     const QList<DesiredStatePlan::System> systems = FleetPlanning::systemsOf(m_fleet.systems());
-    const DesiredStateReader::Result read = FleetPlanning::read(m_bytes, systems);
-    if (!read.ok()) {
-        m_plan.clear();
-        fillTree();
-        ui->labelCounts->clear();
-        setStatus(read.error);
-        return false;
+    if (m_planner) {
+        m_plan = m_planner(systems);
+    } else {
+        const DesiredStateReader::Result read = FleetPlanning::read(m_bytes, systems);
+        if (!read.ok()) {
+            m_plan.clear();
+            fillTree();
+            ui->labelCounts->clear();
+            setStatus(read.error);
+            return false;
+        }
+        m_plan = DesiredStatePlan::compute(
+            read.rows, systems, Configurations::stdRightsIn(Configurations::instance().settings()),
+            QDate::currentDate());
     }
-    m_plan = DesiredStatePlan::compute(
-        read.rows, systems, Configurations::stdRightsIn(Configurations::instance().settings()),
-        QDate::currentDate());
     fillTree();
     const DesiredStatePlan::Counts c = DesiredStatePlan::counts(m_plan);
     ui->labelCounts->setText(tr("%1 hinzufügen · %2 reaktivieren · %3 ändern · %4 deaktivieren · "
@@ -338,6 +353,8 @@ void DesiredStateWindow::applyPlan() {
                                  DesiredStateApply::outcomeText(DesiredStateApply::NotSent));
                 if (QTreeWidgetItem *row = m_changeRows.value({s, c}))
                     row->setText(Result, m_results.value({s, c}));
+                emit changeApplied(system.hostPort, system.changes.at(c).memberId,
+                                   m_results.value({s, c}));
             }
             m_done += int(writes.size());
             continue;
@@ -349,6 +366,11 @@ void DesiredStateWindow::applyPlan() {
                     DesiredStateApply::ChangeResult mapped = result;
                     mapped.index = indexes.value(result.index);
                     changeDone(s, mapped, 0);
+                    const DesiredStatePlan::SystemPlan &system = m_plan.at(s);
+                    if (mapped.index >= 0 && mapped.index < system.changes.size())
+                        emit changeApplied(system.hostPort,
+                                           system.changes.at(mapped.index).memberId,
+                                           m_results.value({s, mapped.index}));
                 });
         connect(operation, &LockOperation::finished, this, &DesiredStateWindow::operationEnded);
         ++m_running;

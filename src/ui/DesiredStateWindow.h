@@ -8,6 +8,8 @@
 #include <QSet>
 #include <QString>
 
+#include <functional>
+
 namespace Ui {
 class DesiredStateWindow;
 }
@@ -33,6 +35,12 @@ public:
     // Reads and plans `fileName`; false (the message shown in the window) when it cannot be
     // read or is malformed.
     bool loadFile(const QString &fileName);
+    // A plan made by `planner` from the systems as the console holds them, instead of a file's
+    // (an access review's revocations): shown under `title`, applied the same way, and made
+    // again by `planner` after the apply. No file can be opened in this window then.
+    using Planner =
+        std::function<QList<DesiredStatePlan::SystemPlan>(const QList<DesiredStatePlan::System> &)>;
+    void showPlan(const QString &title, const Planner &planner);
     // Plans the loaded file again against what the console holds now; false when the file is
     // malformed (the message is shown).
     bool replan();
@@ -54,6 +62,8 @@ public:
 Q_SIGNALS:
     // An apply ended and the plan was made again from the systems read anew.
     void applyEnded();
+    // The outcome of one change: the lock user of member id `memberId` on `hostPort`.
+    void changeApplied(const QString &hostPort, int memberId, const QString &result);
 
 private:
     void fillTree();
@@ -69,6 +79,7 @@ private:
     OperationRunner &m_runner;
     QString m_fileName;
     QByteArray m_bytes;
+    Planner m_planner;
     QList<DesiredStatePlan::SystemPlan> m_plan;
     // (system, change) → the change's row; the result column is filled in place.
     QHash<QPair<int, int>, QTreeWidgetItem *> m_changeRows;

@@ -24,6 +24,10 @@ QToolButton *SearchDock::desiredStateButton() const {
     return ui->toolButtonDesiredState;
 }
 
+QToolButton *SearchDock::reviewButton() const {
+    return ui->toolButtonReview;
+}
+
 void SearchDock::focusField() {
     ui->lineEditSearch->setFocus(Qt::ShortcutFocusReason);
     ui->lineEditSearch->selectAll();

@@ -9,7 +9,8 @@ class QLineEdit;
 class QToolButton;
 
 // The slim dock beside the tool docks: the search field ("Suchen…") and the tool buttons of
-// the fleet's access report and of the desired-state comparison. Escape in the field clears it.
+// the fleet's access report, the desired-state comparison and
+// the access review. Escape in the field clears it.
 class SearchDock : public QDockWidget {
     Q_OBJECT
 public:
@@ -19,6 +20,7 @@ public:
     QLineEdit *field() const;
     QToolButton *reportButton() const;
     QToolButton *desiredStateButton() const;
+    QToolButton *reviewButton() const;
     // Puts the cursor into the field with its text selected.
     void focusField();
 

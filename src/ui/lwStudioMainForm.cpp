@@ -6,6 +6,8 @@
 #include "DesiredStateWindow.h"
 #include "DualControlDialog.h"
 #include "MemberDistribution.h"
+#include "ReviewNotice.h"
+#include "ReviewWindow.h"
 #include "SearchDock.h"
 #include "StaffBranch.h"
 #include "addOrvalisForm.h"
@@ -201,6 +203,14 @@ lwStudioMainForm::lwStudioMainForm(QApplication *app)
     connect(desiredState, &QAction::triggered, this, &lwStudioMainForm::showDesiredState);
     connect(searchView->dock()->desiredStateButton(), &QToolButton::clicked, this,
             &lwStudioMainForm::showDesiredState);
+    auto *review =
+        new QAction(QIcon(QStringLiteral(":/calendar.png")), tr("Berechtigungsprüfung..."), this);
+    review->setObjectName(QStringLiteral("actionBerechtigungspruefung"));
+    ui->menuDatei->insertAction(ui->actionBeenden, review);
+    connect(review, &QAction::triggered, this, &lwStudioMainForm::showReview);
+    connect(searchView->dock()->reviewButton(), &QToolButton::clicked, this,
+            &lwStudioMainForm::showReview);
+    m_reviewNotice = new ReviewNotice(*fleet, statusBar(), this);
     auto *dualControl = new QAction(tr("Vier-Augen-Prinzip..."), this);
     dualControl->setObjectName(QStringLiteral("actionVierAugen"));
     ui->menu->addAction(dualControl);
@@ -719,6 +729,36 @@ void lwStudioMainForm::showDesiredState() {
     m_desiredState->show();
     m_desiredState->raise();
     m_desiredState->activateWindow();
+}
+
+void lwStudioMainForm::showReview() {
+    if (!m_review) {
+        m_review = new ReviewWindow(*fleet, *operations, this);
+        m_review->setAttribute(Qt::WA_DeleteOnClose);
+        connect(m_review, &ReviewWindow::reviewFinished, m_reviewNotice, &ReviewNotice::check);
+    }
+    // The systems whose rows (or rows below them) are selected in the tree.
+    QList<theLwConnection *> selected;
+    for (QTreeWidgetItem *item : ui->mainTree->selectedItems()) {
+        for (QTreeWidgetItem *row = item; row; row = row->parent()) {
+            theLwConnection *record = nullptr;
+            for (theLwConnection *candidate : std::as_const(connections)) {
+                if (rows.rowOf(candidate) == row) {
+                    record = candidate;
+                    break;
+                }
+            }
+            if (record) {
+                if (!selected.contains(record))
+                    selected.append(record);
+                break;
+            }
+        }
+    }
+    m_review->setSelectedSystems(selected);
+    m_review->show();
+    m_review->raise();
+    m_review->activateWindow();
 }
 
 void lwStudioMainForm::buildStaffTree(const QString &host) {

@@ -25,6 +25,8 @@ class FleetHealthView;
 class LockFleet;
 class OperationRunner;
 class DesiredStateWindow;
+class ReviewNotice;
+class ReviewWindow;
 class LockwardenConnection;
 class PaintPacer;
 class PersonSearchView;
@@ -127,6 +129,10 @@ public Q_SLOTS:
     void showDesiredState();
     // "Vier-Augen-Prinzip...": which actions need a second person.
     void showDualControl();
+    // "Berechtigungsprüfung...": the open access review, or a new one for every lock system
+    // or the ones selected in the tree.
+    void showReview();
+    ReviewNotice *reviewNotice() const { return m_reviewNotice; }
 
 protected:
     void keyReleaseEvent(QKeyEvent *event) override;
@@ -149,5 +155,7 @@ private:
     QStandardItemModel *m_settingsModel = nullptr;
     QPointer<AuditViewer> m_auditViewer;
     QPointer<DesiredStateWindow> m_desiredState;
+    QPointer<ReviewWindow> m_review;
+    ReviewNotice *m_reviewNotice = nullptr;
     PaintPacer *m_treePaint = nullptr; // the tree's painting while polls change its rows
 };

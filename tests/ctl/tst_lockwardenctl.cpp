@@ -13,6 +13,7 @@
 #include "locks/theLwConnection.h"
 #include "ops/FleetReader.h"
 #include "policy/DesiredStateFile.h"
+#include "review/ReviewStore.h"
 #include "search/FleetAccessReport.h"
 #include "settings/Configurations.h"
 #include "ui/LockwardenOverviewPrinter.h"
@@ -715,6 +716,62 @@ private slots:
             QJsonDocument::fromJson(run.out).object().value("systems").toArray();
         QCOMPARE(systems.size(), 1);
         QCOMPARE(systems[0].toObject().value("host").toString(), box(1));
+    }
+
+    void reviewStatus() {
+        // Needs no login and no box: the list, the interval and the finished reviews.
+        Home home;
+        const QString a = QStringLiteral("tresor-a.example:443");
+        const QString b = QStringLiteral("10.1.1.2:8443");
+        home.writeSettings({QStringLiteral("tresor-a.example"), b}, {});
+        const ReviewStore store(home.dir.path() +
+                                QStringLiteral("/data/lockwarden-studio/reviews"));
+        const auto finished = [&store](const QString &id, const QDateTime &end,
+                                       const QStringList &hosts) {
+            QList<DesiredStatePlan::System> systems;
+            for (const QString &host : hosts) {
+                DesiredStatePlan::System system;
+                system.hostPort = host;
+                system.members = QList<LockMember>();
+                systems.append(system);
+            }
+            Review review =
+                Review::start(id, systems, 4711, QStringLiteral("pruefer"), end.addSecs(-60));
+            review.finish(end, "00");
+            return store.save(review);
+        };
+
+        CtlRun run = home.run({"review-status"}, {});
+        QVERIFY2(run.code == 1, qPrintable(describe(run)));
+        QVERIFY2(run.out.contains((a + "  noch nie geprüft").toUtf8()) &&
+                     run.out.contains((b + "  noch nie geprüft").toUtf8()),
+                 qPrintable(describe(run)));
+
+        // One reviewed a week ago, the other seven months ago with the default of six.
+        const QDateTime now = QDateTime::currentDateTimeUtc();
+        QVERIFY(finished("r1", now.addMonths(-7), {a, b}));
+        QVERIFY(finished("r2", now.addDays(-7), {a}));
+        run = home.run({"review-status", "--json"}, {});
+        QVERIFY2(run.code == 1, qPrintable(describe(run)));
+        const QJsonObject json = QJsonDocument::fromJson(run.out).object();
+        QCOMPARE(json.value("intervalMonths").toInt(), 6);
+        QCOMPARE(json.value("systems").toInt(), 2);
+        const QJsonArray due = json.value("due").toArray();
+        QCOMPARE(due.size(), 1);
+        QCOMPARE(due[0].toObject().value("host").toString(), b);
+        QCOMPARE(due[0].toObject().value("dueSince").toString(),
+                 now.addMonths(-7).toLocalTime().date().addMonths(6).toString(Qt::ISODate));
+
+        // A yearly interval: nothing due.
+        QSettings(home.config() + QStringLiteral("/Kestrion GmbH/Lockwarden Studio.conf"),
+                  QSettings::IniFormat)
+            .setValue(QStringLiteral("review/intervalMonths"), 12);
+        run = home.run({"review-status"}, {});
+        QVERIFY2(run.code == 0, qPrintable(describe(run)));
+        QVERIFY2(run.out.contains("Keine Berechtigungsprüfung fällig"), qPrintable(describe(run)));
+
+        run = home.run({"review-status", "extra"}, {});
+        QCOMPARE(run.code, 2);
     }
 };
 
