@@ -314,7 +314,8 @@ void TestMainWindow::windowStructure() {
           "actionListe_Speichern Geräteliste Speichern",
           "actionOrvalis_System_laden Orvalis System laden",
           "actionBerechtigungsbericht Berechtigungsbericht",
-          "actionSollZustand Soll-Zustand abgleichen...", "actionBeenden Beenden"}},
+          "actionSollZustand Soll-Zustand abgleichen...",
+          "actionBerechtigungspruefung Berechtigungsprüfung...", "actionBeenden Beenden"}},
         {"menuLogin", {"actionLogin_ndern Login ändern", "actionNeues_Passwort neues Passwort"}},
         // "?": the about box, then the console's own settings beyond the window description.
         {"menu",
