@@ -5,6 +5,7 @@
 #include "audit/AuditRecorder.h"
 #include "audit/AuditVerifier.h"
 
+#include <QDir>
 #include <QSet>
 #include <QtConcurrent>
 
@@ -63,8 +64,10 @@ void ReviewSession::begin(const QList<DesiredStatePlan::System> &systems, qint64
 }
 
 void ReviewSession::loaded() {
-    Loaded result = m_loading->result();
-    m_loading.reset();
+    // The watcher is still emitting: it goes once control is back in the event loop.
+    QFutureWatcher<Loaded> *watcher = m_loading.release();
+    watcher->deleteLater();
+    Loaded result = watcher->result();
     if (!result.error.isEmpty())
         emit loadFailed(result.error, result.copy);
     m_review = std::move(result.review);
