@@ -4,6 +4,11 @@
 // QNetworkAccessManager to the same boxes, every box at once, each box's statements one after
 // the other. Both start logged in. The console reads each system's table again under its slot
 // before it writes; the stand-in's request counters say how many requests each side sent.
+//
+// On a shared machine the reference alone swings by more than half between runs: the time is
+// measured in three pairs of runs, console then reference, each pair on boxes started afresh
+// (the console's fleet is closed before its reference runs), and the median ratio is the
+// figure. While a side runs, the main thread sleeps until its next event.
 
 #include "BenchSupport.h"
 #include "FleetRequestChain.h"
@@ -24,7 +29,10 @@
 #include <QNetworkReply>
 #include <QNetworkRequest>
 #include <QSslConfiguration>
+#include <QTimer>
 
+#include <algorithm>
+#include <ctime>
 #include <functional>
 #include <vector>
 
@@ -33,15 +41,20 @@ namespace {
 constexpr int Systems = 300;
 constexpr int People = 50;
 constexpr int StatementsPerPerson = 3; // insert, delete rights, insert rights
+constexpr int Pairs = 3;
 constexpr qint64 LimitMs = 20 * 60 * 1000;
 
-bool spinUntil(const std::function<bool()> &done) {
+// Turns the event loop until `done` holds. Each turn sleeps until the next event: a loop that
+// only polls would keep a core busy that the side being measured (console or reference) needs.
+bool runUntil(const std::function<bool()> &done) {
     QElapsedTimer clock;
     clock.start();
+    QTimer tick; // an event now and then, so that the limit is checked
+    tick.start(100);
     while (!done()) {
         if (clock.elapsed() > LimitMs)
             return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+        QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
     }
     return true;
 }
@@ -82,33 +95,29 @@ QList<DesiredStateRow> rowsFor(const QList<DesiredStatePlan::System> &systems) {
     return rows;
 }
 
-} // namespace
+// CPU time of this process so far (every thread), in milliseconds.
+double processCpuMs() {
+    timespec now{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
+    return double(now.tv_sec) * 1e3 + double(now.tv_nsec) / 1e6;
+}
 
-int main(int argc, char *argv[]) {
-    HeapPolicy::apply();
-    LwTest::isolateSettings();
-    QCoreApplication app(argc, argv);
+struct Run {
+    double ms = 0;
+    double cpuMs = 0; // of this process (the stand-in not counted)
+    qint64 peakThreads = 0;
+    int requests = 0;
+    int done = 0;   // changes applied, statements confirmed
+    int wanted = 0; // changes planned, statements sent
+};
 
-    LockboxSim sim;
-    LockboxSim::Options options;
-    options.transport = LockboxSim::Https;
-    options.boxes = Systems;
-    if (!sim.start(options)) {
-        std::fprintf(stderr, "lockbox-sim: %s\n", qPrintable(sim.errorString()));
-        return 1;
-    }
-    QStringList hosts;
-    for (int i = 0; i < Systems; ++i) {
-        Configurations::instance().setTrustedCertificate(
-            QStringLiteral("127.0.0.1"), sim.tlsPort(i), LockboxSim::certificateSha256().toHex());
-        hosts << QStringLiteral("127.0.0.1:%1").arg(sim.tlsPort(i));
-    }
-
-    // The console: the fleet read, the plan made, one operation per system.
+// The console: the fleet read (not timed), the plan made, one operation per system.
+Run runConsole(LockboxSim &sim, const QStringList &hosts) {
+    Run run;
     FleetReader reader(hosts, LockboxSim::AdminId, LockboxSim::adminPassword(), 6);
     if (!reader.read(QDeadlineTimer(LimitMs))) {
         std::fprintf(stderr, "the fleet was not read\n");
-        return 1;
+        return run;
     }
     const QList<DesiredStatePlan::System> systems =
         FleetPlanning::systemsOf(reader.fleet().systems());
@@ -117,8 +126,9 @@ int main(int argc, char *argv[]) {
     const DesiredStatePlan::Counts counts = DesiredStatePlan::counts(plan);
     std::fprintf(stderr, "plan: %d additions, %d other changes\n", counts.add,
                  counts.writes() - counts.add);
-    int before = requestTotal(sim);
-    int applied = 0;
+    run.wanted = counts.writes();
+    const int before = requestTotal(sim);
+    const double cpu = processCpuMs();
     QElapsedTimer clock;
     clock.start();
     {
@@ -130,17 +140,31 @@ int main(int argc, char *argv[]) {
                 continue;
             auto *operation = new DesiredStateApply(record, system.changes, {});
             QObject::connect(operation, &DesiredStateApply::changeDone, &runner,
-                             [&applied](const DesiredStateApply::ChangeResult &r) {
-                                 applied += r.outcome == DesiredStateApply::Applied ? 1 : 0;
+                             [&run](const DesiredStateApply::ChangeResult &r) {
+                                 run.done += r.outcome == DesiredStateApply::Applied ? 1 : 0;
                              });
             runner.start(operation);
         }
-        spinUntil([&runner] { return runner.running() == 0; });
+        // How many threads the process runs at most meanwhile (sampled).
+        QTimer sample;
+        QObject::connect(&sample, &QTimer::timeout, [&run] {
+            run.peakThreads = std::max<qint64>(run.peakThreads, Bench::processStatus("Threads"));
+        });
+        sample.start(200);
+        runUntil([&runner] { return runner.running() == 0; });
     }
-    const double consoleMs = Bench::msSince(clock);
-    const int consoleRequests = requestTotal(sim) - before;
+    run.ms = Bench::msSince(clock);
+    run.cpuMs = processCpuMs() - cpu;
+    run.requests = requestTotal(sim) - before;
+    std::fprintf(stderr, "console: peak %lld kB resident, up to %lld threads\n",
+                 Bench::processStatus("VmHWM"), run.peakThreads);
+    return run;
+}
 
-    // The reference: log in to every box (not timed), then the same statements.
+// The reference: log in to every box (not timed), then the same statements, each box's one
+// after the other.
+Run runReference(LockboxSim &sim) {
+    Run run;
     QNetworkAccessManager manager;
     QSslConfiguration config = QSslConfiguration::defaultConfiguration();
     config.setCaCertificates({LockboxSim::certificate()});
@@ -171,7 +195,7 @@ int main(int argc, char *argv[]) {
     };
     for (int i = 0; i < Systems; ++i)
         login(i);
-    spinUntil([&] { return open == 0; });
+    runUntil([&] { return open == 0; });
     // Each box's statements, one after the other.
     std::vector<QList<QString>> statements(Systems);
     for (int i = 0; i < Systems; ++i) {
@@ -190,8 +214,8 @@ int main(int argc, char *argv[]) {
                                   << LwSqlStatements::insertRights(m.id, rights, 3);
         }
     }
-    before = requestTotal(sim);
-    int confirmed = 0;
+    run.wanted = Systems * People * StatementsPerPerson;
+    const int before = requestTotal(sim);
     open = Systems;
     std::function<void(int, int)> change = [&](int i, int n) {
         if (n >= statements[size_t(i)].size()) {
@@ -202,36 +226,94 @@ int main(int argc, char *argv[]) {
                                  "&query=" + QUrl::toPercentEncoding(statements[size_t(i)][n]) +
                                  "&cmd=8&dbcmd=3";
         get(i, query, [&, i, n](const QByteArray &body) {
-            confirmed += body.contains("<rc>0</rc>") ? 1 : 0;
+            run.done += body.contains("<rc>0</rc>") ? 1 : 0;
             change(i, n + 1);
         });
     };
-    clock.restart();
+    const double cpu = processCpuMs();
+    QElapsedTimer clock;
+    clock.start();
     for (int i = 0; i < Systems; ++i)
         change(i, 0);
-    spinUntil([&] { return open == 0; });
-    const double referenceMs = Bench::msSince(clock);
-    const int referenceRequests = requestTotal(sim) - before;
+    runUntil([&] { return open == 0; });
+    run.ms = Bench::msSince(clock);
+    run.cpuMs = processCpuMs() - cpu;
+    run.requests = requestTotal(sim) - before;
+    return run;
+}
 
-    std::fprintf(stderr,
-                 "console: %d of %d changes applied, %d requests, %.0f ms; reference: %d "
-                 "of %d statements confirmed, %d requests, %.0f ms\n",
-                 applied, counts.writes(), consoleRequests, consoleMs, confirmed,
-                 Systems * People * StatementsPerPerson, referenceRequests, referenceMs);
+} // namespace
+
+int main(int argc, char *argv[]) {
+    HeapPolicy::apply();
+    LwTest::isolateSettings();
+    QCoreApplication app(argc, argv);
+
+    std::vector<double> ratios;
+    std::vector<Run> consoleRuns;
+    std::vector<Run> referenceRuns;
+    bool complete = true;
+    for (int pair = 0; pair < Pairs; ++pair) {
+        LockboxSim sim;
+        LockboxSim::Options options;
+        options.transport = LockboxSim::Https;
+        options.boxes = Systems;
+        if (!sim.start(options)) {
+            std::fprintf(stderr, "lockbox-sim: %s\n", qPrintable(sim.errorString()));
+            return 1;
+        }
+        QStringList hosts;
+        for (int i = 0; i < Systems; ++i) {
+            Configurations::instance().setTrustedCertificate(
+                QStringLiteral("127.0.0.1"), sim.tlsPort(i),
+                LockboxSim::certificateSha256().toHex());
+            hosts << QStringLiteral("127.0.0.1:%1").arg(sim.tlsPort(i));
+        }
+        const Run console = runConsole(sim, hosts);
+        const Run reference = runReference(sim);
+        std::fprintf(stderr,
+                     "pair %d: console: %d of %d changes applied, %d requests, %.0f ms (CPU "
+                     "%.0f ms); reference: %d of %d statements confirmed, %d requests, %.0f ms "
+                     "(CPU %.0f ms)\n",
+                     pair + 1, console.done, console.wanted, console.requests, console.ms,
+                     console.cpuMs, reference.done, reference.wanted, reference.requests,
+                     reference.ms, reference.cpuMs);
+        complete = complete && console.wanted > 0 && console.done == console.wanted &&
+                   reference.done == reference.wanted;
+        ratios.push_back(reference.ms > 0 ? console.ms / reference.ms : 0);
+        consoleRuns.push_back(console);
+        referenceRuns.push_back(reference);
+    }
+
+    // The pair whose ratio is the median gives the times shown.
+    std::vector<size_t> order(ratios.size());
+    for (size_t i = 0; i < order.size(); ++i)
+        order[i] = i;
+    std::sort(order.begin(), order.end(),
+              [&](size_t a, size_t b) { return ratios[a] < ratios[b]; });
+    const size_t median = order[order.size() / 2];
+    const double ratio = ratios[median];
+    const auto [lowest, highest] = std::minmax_element(ratios.cbegin(), ratios.cend());
+
     const int statementsNeeded = Systems * People * StatementsPerPerson;
-    const double perSystem = double(consoleRequests) / Systems;
+    int mostRequests = 0;
+    for (const Run &run : consoleRuns)
+        mostRequests = std::max(mostRequests, run.requests);
     Bench::row(QStringLiteral("desired state: apply of 50 people onto 300 systems, requests per "
                               "system (table read under the slot included)"),
-               QString::number(perSystem, 'f', 1),
+               QString::number(double(mostRequests) / Systems, 'f', 1),
                QString::number(double(statementsNeeded) / Systems, 'f', 1) +
                    QStringLiteral(" statements"),
                QString(), QStringLiteral("≤ statements + 10 (the table's read)"),
-               applied == counts.writes() && consoleRequests <= statementsNeeded + 10 * Systems);
-    const double ratio = referenceMs > 0 ? consoleMs / referenceMs : 0;
+               complete && mostRequests <= statementsNeeded + 10 * Systems);
     Bench::row(QStringLiteral("desired state: apply of 50 people onto 300 systems, time"),
-               Bench::ms(consoleMs),
-               Bench::ms(referenceMs) + QStringLiteral(" the statements through one manager"),
-               Bench::ratio(ratio), QStringLiteral("≤ 1.3 ×"),
-               applied == counts.writes() && ratio <= 1.3);
+               Bench::ms(consoleRuns[median].ms),
+               Bench::ms(referenceRuns[median].ms) +
+                   QStringLiteral(" the statements through one manager"),
+               Bench::ratio(ratio) + QStringLiteral(", median of %1 pairs, %2–%3")
+                                         .arg(Pairs)
+                                         .arg(*lowest, 0, 'f', 2)
+                                         .arg(*highest, 0, 'f', 2),
+               QStringLiteral("≤ 1.3 ×"), complete && ratio <= 1.3);
     return 0;
 }

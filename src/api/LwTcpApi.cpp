@@ -189,39 +189,126 @@ quint64 LwTcpApi::start(int kind, const QueryItems &items, bool replace,
                         const std::function<void(quint64)> &issued) {
     // Shared with the job: it may still run after a hand-over that gave up waiting.
     auto id = std::make_shared<std::atomic<quint64>>(0);
-    const bool sent = runOnOwnThread([this, kind, items, id, replace, issued] {
-        quint64 replaced = 0;
-        {
-            // Decided on the client's thread, where every request starts: nothing can come in
-            // between this look and the new request.
-            std::lock_guard locker(m_mutex);
-            if (!replace && (m_requestOpen || m_pending.load() != LW_API_HTTP_IDLE))
-                return;
-            // A new request: nothing of the one before may pass for its result.
-            replaced = m_requestOpen ? m_requestId : 0;
-            if (replaced != 0)
-                noteEnded(replaced, false, LW_RC_NO_ANSWER);
-            *id = ++m_requestId;
-            m_requestOpen = true;
-            m_requestAnswered = false;
-            m_requestRc = LW_RC_NO_ANSWER;
-            m_requestData.clear();
-            m_db = LwDbResult{LW_RC_NO_ANSWER, {}};
-            if (kind == LW_API_HTTP_DVSERIAL || kind == LW_API_HTTP_STATE_SHORT_ADMINSSION ||
-                kind == LW_API_HTTP_STATE_GET_LOCK_TIME) {
-                m_lastRc = LW_RC_NO_ANSWER;
-                m_lastData.clear();
-            }
-        }
-        m_pending.store(kind);
-        m_progress.notify(); // a wait for the request this one replaced ends now
-        if (replaced != 0)
-            emit requestEnded(replaced, false, LW_RC_NO_ANSWER);
-        if (issued)
-            issued(id->load());
-        sendNow(items);
-    });
+    const bool sent = runOnOwnThread(
+        [this, kind, items, id, replace, issued] { *id = begin(kind, items, replace, issued); });
     return sent ? id->load() : 0;
+}
+
+quint64 LwTcpApi::begin(int kind, const QueryItems &items, bool replace,
+                        const std::function<void(quint64)> &issued) {
+    quint64 id = 0;
+    quint64 replaced = 0;
+    {
+        // Decided on the client's thread, where every request starts: nothing can come in
+        // between this look and the new request.
+        std::lock_guard locker(m_mutex);
+        if (!replace && (m_requestOpen || m_pending.load() != LW_API_HTTP_IDLE))
+            return 0;
+        // A new request: nothing of the one before may pass for its result.
+        replaced = m_requestOpen ? m_requestId : 0;
+        if (replaced != 0)
+            noteEnded(replaced, false, LW_RC_NO_ANSWER);
+        id = ++m_requestId;
+        m_requestOpen = true;
+        m_requestAnswered = false;
+        m_requestRc = LW_RC_NO_ANSWER;
+        m_requestData.clear();
+        m_db = LwDbResult{LW_RC_NO_ANSWER, {}};
+        if (kind == LW_API_HTTP_DVSERIAL || kind == LW_API_HTTP_STATE_SHORT_ADMINSSION ||
+            kind == LW_API_HTTP_STATE_GET_LOCK_TIME) {
+            m_lastRc = LW_RC_NO_ANSWER;
+            m_lastData.clear();
+        }
+    }
+    m_pending.store(kind);
+    if (replaced != 0) {
+        // A wait for the request this one replaced ends now. Nobody else waits for a request
+        // to start: the caller waiting for this one is not woken before its answer.
+        m_progress.notify();
+        emit requestEnded(replaced, false, LW_RC_NO_ANSWER);
+    }
+    if (issued)
+        issued(id);
+    sendNow(items);
+    return id;
+}
+
+LwTcpApi::RequestResult LwTcpApi::exchange(int kind, const QueryItems &items, int seconds,
+                                           bool replace) {
+    if (Wait::quitting())
+        return {};
+    if (onOwnThread())
+        return awaitRequest(begin(kind, items, replace, {}), seconds);
+    // Shared with the job: it may run after this wait has given up, and then sends nothing.
+    struct Handover {
+        std::atomic<quint64> id{0};
+        std::atomic<bool> ran{false};
+        std::atomic<bool> givenUp{false};
+    };
+    auto handover = std::make_shared<Handover>();
+    QMetaObject::invokeMethod(
+        this,
+        [this, kind, items, replace, handover] {
+            if (!handover->givenUp.load() && !Wait::quitting())
+                begin(kind, items, replace, [&](quint64 id) { handover->id = id; });
+            handover->ran = true;
+            const quint64 id = handover->id.load();
+            bool open = false;
+            if (id != 0) {
+                std::lock_guard locker(m_mutex);
+                open = m_requestId == id && m_requestOpen;
+            }
+            // While the request is open its end wakes the caller; otherwise this does.
+            if (!open)
+                m_progress.notify();
+        },
+        Qt::QueuedConnection);
+    const Wait::Result waited = m_progress.until(limitOf(seconds), [&] {
+        const quint64 id = handover->id.load();
+        if (id == 0)
+            return handover->ran.load();
+        std::lock_guard locker(m_mutex);
+        return m_requestId != id || !m_requestOpen;
+    });
+    const quint64 id = handover->id.load();
+    RequestResult result;
+    if (id != 0 && takeResult(id, &result))
+        return result;
+    if (handover->ran.load() && (id == 0 || !requestOpen(id)))
+        return result; // nothing sent, or replaced by another request
+    if (waited == Wait::TimedOut)
+        result.wait = LW_STATE_TIMEOUT;
+    // Nobody waits for the request any more: it is not sent, or given up if it was.
+    handover->givenUp = true;
+    runOnOwnThread([this, handover] {
+        const quint64 sent = handover->id.load();
+        if (sent != 0 && requestOpen(sent)) {
+            dropReply(true);
+            finishRequest(false);
+        }
+    });
+    return result;
+}
+
+bool LwTcpApi::requestOpen(quint64 id) const {
+    std::lock_guard locker(m_mutex);
+    return m_requestId == id && m_requestOpen;
+}
+
+bool LwTcpApi::takeResult(quint64 id, RequestResult *result) {
+    std::lock_guard locker(m_mutex);
+    if (m_requestId != id || m_requestOpen)
+        return false;
+    if (m_requestAnswered) {
+        result->wait = 0;
+        result->rc = m_requestRc;
+        result->data = m_requestData;
+        // The rows move to the caller: a copy kept here would hold every lock system's last
+        // result (its rights rows) for the life of the client.
+        result->db.dbResult = m_db.dbResult;
+        result->db.rows = std::exchange(m_db.rows, {});
+    }
+    return true;
 }
 
 void LwTcpApi::sendStep(int kind, const QueryItems &items) {
@@ -284,20 +371,10 @@ LwTcpApi::RequestResult LwTcpApi::awaitRequest(quint64 id, int seconds, bool kee
         std::lock_guard locker(m_mutex);
         return m_requestId != id || !m_requestOpen;
     });
+    if (takeResult(id, &result))
+        return result;
     {
         std::lock_guard locker(m_mutex);
-        if (m_requestId == id && !m_requestOpen) {
-            if (m_requestAnswered) {
-                result.wait = 0;
-                result.rc = m_requestRc;
-                result.data = m_requestData;
-                // The rows move to the caller: a copy kept here would hold every lock system's
-                // last result (its rights rows) for the life of the client.
-                result.db.dbResult = m_db.dbResult;
-                result.db.rows = std::exchange(m_db.rows, {});
-            }
-            return result;
-        }
         if (m_requestId != id)
             return result; // replaced by another request
     }
@@ -693,8 +770,7 @@ void LwTcpApi::takePasswordChange(int rc) {
 }
 
 int LwTcpApi::runDvSerial(int command, int userId, QString *data) {
-    const RequestResult result =
-        awaitRequest(issue(LW_API_HTTP_DVSERIAL, dvSerialItems(command, userId)), 60);
+    const RequestResult result = exchange(LW_API_HTTP_DVSERIAL, dvSerialItems(command, userId), 60);
     if (result.wait != 0) {
         return LW_RC_NO_ANSWER;
     }
@@ -739,8 +815,8 @@ int LwTcpApi::getLockTime() {
     SlotHold hold(this, 60);
     if (!hold)
         return 0;
-    const RequestResult result = awaitRequest(
-        issue(LW_API_HTTP_STATE_GET_LOCK_TIME, {{QStringLiteral("cmd"), QStringLiteral("2")}}), 60);
+    const RequestResult result = exchange(LW_API_HTTP_STATE_GET_LOCK_TIME,
+                                          {{QStringLiteral("cmd"), QStringLiteral("2")}}, 60);
     if (result.wait != 0) {
         return 0;
     }
@@ -763,11 +839,11 @@ int LwTcpApi::shortAdmission(const LockMember &member) {
         return 1;
     }
     const RequestResult result =
-        awaitRequest(issue(LW_API_HTTP_STATE_SHORT_ADMINSSION,
-                           {{QStringLiteral("cmd"), QStringLiteral("4")},
-                            {QStringLiteral("id"), QString::number(member.lockUser)},
-                            {QStringLiteral("timestamp"), QString::number(lockTime)}}),
-                     60);
+        exchange(LW_API_HTTP_STATE_SHORT_ADMINSSION,
+                 {{QStringLiteral("cmd"), QStringLiteral("4")},
+                  {QStringLiteral("id"), QString::number(member.lockUser)},
+                  {QStringLiteral("timestamp"), QString::number(lockTime)}},
+                 60);
     if (result.wait != 0) {
         return result.wait;
     }

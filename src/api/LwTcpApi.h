@@ -210,6 +210,19 @@ private:
     quint64 issueWhenIdle(int kind, const QueryItems &items);
     quint64 start(int kind, const QueryItems &items, bool replace,
                   const std::function<void(quint64)> &issued);
+    // start()'s work, on the client's thread.
+    quint64 begin(int kind, const QueryItems &items, bool replace,
+                  const std::function<void(quint64)> &issued);
+    // Sends a request of `kind` (as start() does) and waits at most `seconds` for it to end,
+    // then takes its result; a request still open then is given up. From another thread the
+    // hand-over and the answer are one wait: the caller sleeps until the request has ended (or
+    // nothing was sent), instead of waking once for the hand-over and again for the answer.
+    RequestResult exchange(int kind, const QueryItems &items, int seconds, bool replace = true);
+    // Whether request `id` is the one in flight.
+    bool requestOpen(quint64 id) const;
+    // Takes the result of request `id` once it has ended (false while it is open, or when
+    // another request has come since).
+    bool takeResult(quint64 id, RequestResult *result);
     // The next step of the request in flight (connection chain, row pages): same identity.
     void sendStep(int kind, const QueryItems &items);
     void sendNow(const QueryItems &items);

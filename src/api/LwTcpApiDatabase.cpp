@@ -26,10 +26,10 @@ LwDbResult LwTcpApi::querySql(const QString &sql, int seconds) {
     if (!hold)
         return {hold.code(), {}};
     waitForIdle(seconds); // lets a request still in flight finish
-    RequestResult result = awaitRequest(issue(LW_API_HTTP_DB_QUERY, queryItems(sql)), seconds);
+    RequestResult result = exchange(LW_API_HTTP_DB_QUERY, queryItems(sql), seconds);
     if (result.wait == LW_STATE_TIMEOUT && !Wait::quitting()) {
         qCDebug(lcLwApi, "Fehler beim schicken einer SQl Anweisung!, 2. versuch");
-        result = awaitRequest(issue(LW_API_HTTP_DB_QUERY, queryItems(sql)), seconds);
+        result = exchange(LW_API_HTTP_DB_QUERY, queryItems(sql), seconds);
         if (result.wait != 0) {
             qCDebug(lcLwApi, "2. Versuch ebenso fehlgeschlagen");
         }
@@ -62,7 +62,7 @@ int LwTcpApi::dbChange(const QString &sql, int seconds, int rightsChanged) {
     if (rightsChanged > 0) {
         items.append({QStringLiteral("rightsChanged"), QString::number(rightsChanged)});
     }
-    const RequestResult result = awaitRequest(issue(LW_API_HTTP_DB_CHANGE, items), seconds);
+    const RequestResult result = exchange(LW_API_HTTP_DB_CHANGE, items, seconds);
     if (result.wait != 0) {
         return LW_RC_NO_ANSWER;
     }

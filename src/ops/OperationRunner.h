@@ -27,9 +27,12 @@ public:
     bool shutdown(int deadlineMs);
 
     // Most operations running at once; more wait for a thread. An operation's thread mostly
-    // waits for its lock system's answers (the network thread does the work): a desired state
-    // applied to hundreds of systems runs as many operations as this at once.
-    static constexpr int maxThreads = 64;
+    // sleeps while its lock system answers (the network thread does the work), so a desired
+    // state applied to hundreds of systems keeps nearly all of them in flight at once, as one
+    // manager sending every box's statements would, and the network thread takes many answers
+    // per wake-up. A waiting thread costs little resident memory (its stack's touched pages);
+    // the bound keeps a fleet of thousands from starting thousands of threads.
+    static constexpr int maxThreads = 256;
 
 Q_SIGNALS:
     // The last running operation finished.

@@ -120,6 +120,71 @@ private slots:
         QVERIFY2(code != 0, qPrintable(QString::number(code)));
     }
 
+    void workerChanges_data() {
+        QTest::addColumn<int>("slowMs");   // the box's delay of a change, 0 none
+        QTest::addColumn<double>("scale"); // time base: the change's 20 s limit scaled
+        QTest::addColumn<bool>("replace"); // a new chain starts 200 ms in
+        QTest::addColumn<int>("expected"); // the change's code; -1 any failure
+        QTest::newRow("answered") << 0 << 0.2 << false << 0;
+        QTest::newRow("answered late, within the limit") << 300 << 0.2 << false << 0;
+        QTest::newRow("given up at the limit") << 1500 << 0.02 << false << int(LW_RC_NO_ANSWER);
+        QTest::newRow("replaced by a new chain") << 1500 << 0.2 << true << -1;
+    }
+    // A change from a pool thread: the request handed to the client's thread and its answer are
+    // one wait. It gets its own answer, or fails at its limit or when a new chain replaces it;
+    // nothing is left in flight for nobody, and the next change from a pool thread is answered.
+    void workerChanges() {
+        QFETCH(int, slowMs);
+        QFETCH(double, scale);
+        QFETCH(bool, replace);
+        QFETCH(int, expected);
+        static int round = 0;
+        // The next change goes to another member: one given up may still be carried out late.
+        const int id = m_table.value(0).id;
+        const int nextId = m_table.value(1).id;
+        const auto change = [this](int member, const QString &text) {
+            QFuture<int> job = QtConcurrent::run([this, member, text] {
+                return m_api->dbChange(
+                    QStringLiteral("UPDATE MEMBERS SET TITLE = '%1' WHERE ID = %2")
+                        .arg(text)
+                        .arg(member),
+                    20, 0);
+            });
+            // The client lives on this thread: its event loop turns while the pool thread waits.
+            if (!QTest::qWaitFor([&] { return job.isFinished(); }, 60000))
+                return int(LW_STATE_TIMEOUT);
+            return job.result();
+        };
+        if (slowMs > 0)
+            QVERIFY(m_sim.setFault("slow", QString::number(slowMs), 8));
+        Utils::setTimeScale(scale);
+        if (replace)
+            QTimer::singleShot(200, m_api.get(), [this] { m_api->startConnect(login()); });
+        const QString title = QStringLiteral("w%1").arg(++round);
+        const int code = change(id, title);
+        if (expected < 0)
+            QVERIFY2(code != 0, qPrintable(QString::number(code)));
+        else
+            QCOMPARE(code, expected);
+        if (code == 0) {
+            QCOMPARE(
+                m_sim.value(0, QStringLiteral("SELECT TITLE FROM MEMBERS WHERE ID = %1").arg(id))
+                    .toString(),
+                title);
+        }
+
+        QVERIFY(m_sim.clearFault());
+        Utils::setTimeScale(0.2);
+        QVERIFY(online());
+        QVERIFY(QTest::qWaitFor([this] { return m_api->isIdle(); }, 5000));
+        const QString next = QStringLiteral("w%1").arg(++round);
+        QCOMPARE(change(nextId, next), 0);
+        QCOMPARE(
+            m_sim.value(0, QStringLiteral("SELECT TITLE FROM MEMBERS WHERE ID = %1").arg(nextId))
+                .toString(),
+            next);
+    }
+
     // A box whose certificate is refused: the session check does not report a live session.
     void refusedCertificateIsNoSession() {
         LockboxSim other;
