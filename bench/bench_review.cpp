@@ -135,7 +135,8 @@ int main(int argc, char **argv) {
     }
     const double savedMs = Bench::msSince(clock);
     heartbeat.stop();
-    std::fprintf(stderr, "rows %d, first rows painted after %.0f ms, every file written after "
+    std::fprintf(stderr,
+                 "rows %d, first rows painted after %.0f ms, every file written after "
                  "%.0f ms, worst stall %.0f ms at %.0f ms\n",
                  model.rowCount(), firstRowsMs, savedMs, heartbeat.worstLateMs(),
                  heartbeat.worstAtMs());
@@ -171,7 +172,7 @@ int main(int argc, char **argv) {
                               "(worst)"),
                Bench::ms(median) + QStringLiteral(" (") + Bench::ms(worst) + QLatin1Char(')'),
                Bench::ms(referenceMs) + QStringLiteral(" the system's file alone"),
-               Bench::ratio(referenceMs > 0 ? median / referenceMs : 0),
-               QStringLiteral("≤ 20 ms"), worst <= 20);
+               Bench::ratio(referenceMs > 0 ? median / referenceMs : 0), QStringLiteral("≤ 20 ms"),
+               worst <= 20);
     return 0;
 }
