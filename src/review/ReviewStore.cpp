@@ -2,6 +2,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -294,6 +295,13 @@ ReviewStore::Read ReviewStore::read(const QString &id) const {
         system.locks = int(locks);
 
         const QString file = folder + QLatin1Char('/') + systemFile(int(s));
+        if (!QFileInfo::exists(file)) {
+            // Not saved yet (the first save is written system by system, and a decision writes
+            // its system at once): its rows come from the next read of the system.
+            system.read = false;
+            systems.append(system);
+            continue;
+        }
         const std::optional<QJsonObject> rowsFile = readJson(file, &result.error);
         if (!rowsFile)
             return result;

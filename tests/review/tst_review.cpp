@@ -361,6 +361,24 @@ private slots:
         }
     }
 
+    void aSystemNotSavedYetIsReadAgain() {
+        // The first save writes system by system: a crash in between leaves some unwritten.
+        QTemporaryDir dir;
+        ReviewStore store(dir.path());
+        Review review = started();
+        QVERIFY(store.save(review));
+        QVERIFY(QFile::remove(dir.filePath("r1/system-1.json")));
+        ReviewStore::Loaded loaded = store.loadOpen();
+        QVERIFY2(loaded.review, qPrintable(loaded.error));
+        QVERIFY(!loaded.review->system(1).read);
+        QVERIFY(loaded.review->system(1).rows.isEmpty());
+        QCOMPARE(loaded.review->system(0).rows.size(), 3);
+        // Its rows come from the next read, not marked as changed.
+        const QList<Review::RowRef> rows = loaded.review->refresh(fleet());
+        QCOMPARE(rows, (QList<Review::RowRef>{{1, 0}}));
+        QVERIFY(!loaded.review->row({1, 0}).changedSinceStart);
+    }
+
     void aDamagedReviewFileIsToldAndKept_data() {
         QTest::addColumn<QString>("file");
         QTest::addColumn<QByteArray>("content");
@@ -382,7 +400,7 @@ private slots:
             << "Zeile 1 ist ungültig";
         QTest::newRow("header of another format")
             << "review.json" << QByteArray(R"({"format":9,"id":"r1"})") << "unbekanntes Format";
-        QTest::newRow("missing file") << "system-2.json" << QByteArray() << "system-2.json";
+        QTest::newRow("missing header") << "review.json" << QByteArray() << "review.json";
     }
     void aDamagedReviewFileIsToldAndKept() {
         QFETCH(QString, file);
