@@ -42,9 +42,13 @@ DesiredStateReader::Result FleetPlanning::read(const QByteArray &bytes,
 theLwConnection *FleetPlanning::recordOf(const QList<theLwConnection *> &records,
                                          const QString &hostPort) {
     for (theLwConnection *record : records) {
-        const LwLoginData login = record->connection->status()->login();
-        if (QStringLiteral("%1:%2").arg(login.host).arg(login.port) == hostPort)
+        if (hostPortOf(record) == hostPort)
             return record;
     }
     return nullptr;
+}
+
+QString FleetPlanning::hostPortOf(const theLwConnection *record) {
+    const LwLoginData login = record->connection->status()->login();
+    return QStringLiteral("%1:%2").arg(login.host).arg(login.port);
 }

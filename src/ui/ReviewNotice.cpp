@@ -1,8 +1,8 @@
 #include "ReviewNotice.h"
 
 #include "locks/LockFleet.h"
-#include "locks/LockwardenConnection.h"
 #include "locks/theLwConnection.h"
+#include "policy/FleetPlanning.h"
 #include "review/ReviewSchedule.h"
 #include "review/ReviewStore.h"
 #include "settings/Configurations.h"
@@ -35,10 +35,8 @@ QString ReviewNotice::text() const {
 
 void ReviewNotice::check() {
     QStringList systems;
-    for (const theLwConnection *record : m_fleet.systems()) {
-        const LwLoginData login = record->connection->status()->login();
-        systems.append(QStringLiteral("%1:%2").arg(login.host).arg(login.port));
-    }
+    for (const theLwConnection *record : m_fleet.systems())
+        systems.append(FleetPlanning::hostPortOf(record));
     const QList<ReviewSchedule::Due> due =
         ReviewSchedule::due(systems, ReviewStore().finishedReviews(), QDate::currentDate(),
                             Configurations::instance().reviewIntervalMonths());

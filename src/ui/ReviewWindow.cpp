@@ -19,15 +19,6 @@
 #include <QSet>
 #include <QTimer>
 
-namespace {
-
-QString hostPortOf(const theLwConnection *record) {
-    const LwLoginData login = record->connection->status()->login();
-    return QStringLiteral("%1:%2").arg(login.host).arg(login.port);
-}
-
-} // namespace
-
 ReviewWindow::ReviewWindow(LockFleet &fleet, OperationRunner &runner, QWidget *parent)
     : QDialog(parent), ui(new Ui::ReviewWindow), m_fleet(fleet), m_runner(runner),
       m_model(new ReviewTableModel(this)), m_rightsMenu(new QMenu(this)) {
@@ -88,7 +79,7 @@ ReviewWindow::ReviewWindow(LockFleet &fleet, OperationRunner &runner, QWidget *p
             return;
         const std::optional<QList<LockMember>> members = record->connection->cachedMembers();
         if (members)
-            m_session.refresh(hostPortOf(record), *members);
+            m_session.refresh(FleetPlanning::hostPortOf(record), *members);
     });
 
     setStatus(tr("Die Berechtigungsprüfung wird geladen..."));
@@ -116,7 +107,7 @@ QString ReviewWindow::counterText() const {
 void ReviewWindow::setSelectedSystems(const QList<theLwConnection *> &records) {
     m_selectedSystems.clear();
     for (const theLwConnection *record : records)
-        m_selectedSystems.append(hostPortOf(record));
+        m_selectedSystems.append(FleetPlanning::hostPortOf(record));
     ui->radioButtonSelected->setText(
         tr("Ausgewählte Schlösser (%1)").arg(m_selectedSystems.size()));
     ui->radioButtonSelected->setEnabled(!m_selectedSystems.isEmpty());
