@@ -429,7 +429,10 @@ void TestFaultInjection::chainFaults() {
     }
     QVERIFY2(statusText(GuiDriver::rowOf(faulty())) == state, qPrintable(describe(faulty())));
     QVERIFY(!faulty()->connection->status()->ready());
-    QVERIFY(showsOnline(healthy(), otherUsers));
+    // The other system is online with its lock users. A poll or liveness check of it may be
+    // under way at this moment, so its row is looked at once that has settled.
+    QVERIFY2(QTest::qWaitFor([&] { return showsOnline(healthy(), otherUsers); }, Guard),
+             qPrintable(describe(healthy())));
 
     // The box answers again: the console comes back without the user (or, after a refused
     // login, with "Aktualisieren").
