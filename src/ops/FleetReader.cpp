@@ -17,12 +17,12 @@ constexpr int tickMs = 100;
 // Counting only: systems under way at once.
 constexpr int underWay = 64;
 
-QString hostPortOf(const theLwConnection *record) {
+} // namespace
+
+QString FleetReader::hostPortOf(const theLwConnection *record) {
     const LwLoginData login = record->connection->status()->login();
     return QStringLiteral("%1:%2").arg(login.host).arg(login.port);
 }
-
-} // namespace
 
 FleetReader::FleetReader(const QStringList &hostSpecs, qint64 userNumber, const QString &password,
                          int jobs, LockFleet::Reading reading, QObject *parent)

@@ -59,6 +59,8 @@ public:
     LockFleet &fleet() { return *m_fleet; }
 
     static QString categoryName(FleetHealth::Category category);
+    // "host:port" of the system `record`, as the command line, plans and reviews name systems.
+    static QString hostPortOf(const theLwConnection *record);
 
 Q_SIGNALS:
     // `settled` of `total` systems have settled.

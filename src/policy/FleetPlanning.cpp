@@ -42,13 +42,8 @@ DesiredStateReader::Result FleetPlanning::read(const QByteArray &bytes,
 theLwConnection *FleetPlanning::recordOf(const QList<theLwConnection *> &records,
                                          const QString &hostPort) {
     for (theLwConnection *record : records) {
-        if (hostPortOf(record) == hostPort)
+        if (FleetReader::hostPortOf(record) == hostPort)
             return record;
     }
     return nullptr;
-}
-
-QString FleetPlanning::hostPortOf(const theLwConnection *record) {
-    const LwLoginData login = record->connection->status()->login();
-    return QStringLiteral("%1:%2").arg(login.host).arg(login.port);
 }

@@ -14,8 +14,6 @@ struct theLwConnection;
 class FleetPlanning {
 public:
     static QList<DesiredStatePlan::System> systemsOf(const QList<theLwConnection *> &records);
-    // "host:port" of the system `record`, as plans and reviews name systems.
-    static QString hostPortOf(const theLwConnection *record);
     // The record of the system `hostPort` ("host:port") in `records`, or null: a plan names
     // systems by address, and the list may have changed since it was made.
     static theLwConnection *recordOf(const QList<theLwConnection *> &records,

@@ -59,6 +59,14 @@ bool ReviewSaver::saveSystem(int system) {
     return true;
 }
 
+void ReviewSaver::saveSystemsOf(const QList<Review::RowRef> &rows) {
+    QSet<int> systems;
+    for (const Review::RowRef &ref : rows)
+        systems.insert(ref.system);
+    for (const int system : std::as_const(systems))
+        saveSystem(system);
+}
+
 void ReviewSaver::writeSlice() {
     QElapsedTimer clock;
     clock.start();

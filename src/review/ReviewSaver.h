@@ -1,13 +1,12 @@
 #pragma once
 
+#include "Review.h"
 #include "ReviewStore.h"
 
 #include <QElapsedTimer>
 #include <QObject>
 #include <QSet>
 #include <QTimer>
-
-class Review;
 
 // Keeps a review's files up to date from the thread that owns the review: a decision's system
 // is written at once; the first save of a large review (thousands of systems) is written a few
@@ -26,6 +25,8 @@ public:
     bool saveHeader();
     // One system now; false when it failed (told through failed()).
     bool saveSystem(int system);
+    // Each system holding one of `rows` once, now.
+    void saveSystemsOf(const QList<Review::RowRef> &rows);
     // Writes every system still waiting now; true when nothing is left.
     bool flush();
     int pending() const { return int(m_pending.size()); }

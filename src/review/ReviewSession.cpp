@@ -6,7 +6,6 @@
 #include "audit/AuditVerifier.h"
 
 #include <QDir>
-#include <QSet>
 #include <QtConcurrent>
 
 #include <utility>
@@ -84,12 +83,8 @@ void ReviewSession::loaded() {
                                                   .arg(read)
                                                   .arg(counts.total)));
         m_saver.saveAll();
-    } else if (m_review && !result.changed.isEmpty()) {
-        QSet<int> systems;
-        for (const Review::RowRef &ref : std::as_const(result.changed))
-            systems.insert(ref.system);
-        for (const int system : std::as_const(systems))
-            m_saver.saveSystem(system);
+    } else if (m_review) {
+        m_saver.saveSystemsOf(result.changed);
     }
     emit ready();
 }
@@ -103,20 +98,16 @@ QList<ReviewSession::Refused> ReviewSession::decide(const QList<Review::RowRef> 
         return refused;
     const QDateTime now = QDateTime::currentDateTimeUtc();
     QList<Review::RowRef> decided;
-    QSet<int> systems;
     for (const Review::RowRef &ref : rows) {
-        const QString reason = m_review->refusal(ref, decision, revoked);
-        if (!reason.isEmpty() || !m_review->decide(ref, decision, revoked, comment, now)) {
-            refused.append({ref, reason});
+        if (!m_review->decide(ref, decision, revoked, comment, now)) {
+            refused.append({ref, m_review->refusal(ref, decision, revoked)});
             continue;
         }
         decided.append(ref);
-        systems.insert(ref.system);
     }
     if (decided.isEmpty())
         return refused;
-    for (const int system : std::as_const(systems))
-        m_saver.saveSystem(system);
+    m_saver.saveSystemsOf(decided);
     QStringList who;
     for (const Review::RowRef &ref :
          std::as_const(decided).first(std::min<qsizetype>(decided.size(), 20))) {
@@ -156,11 +147,7 @@ QList<Review::RowRef> ReviewSession::refreshAll(const QList<DesiredStatePlan::Sy
     if (!m_review || m_review->isFinished())
         return {};
     const QList<Review::RowRef> touched = m_review->refresh(systems);
-    QSet<int> changed;
-    for (const Review::RowRef &ref : touched)
-        changed.insert(ref.system);
-    for (const int system : std::as_const(changed))
-        m_saver.saveSystem(system);
+    m_saver.saveSystemsOf(touched);
     if (!touched.isEmpty())
         emit rowsChanged(touched);
     return touched;

@@ -2,7 +2,7 @@
 
 #include "locks/LockFleet.h"
 #include "locks/theLwConnection.h"
-#include "policy/FleetPlanning.h"
+#include "ops/FleetReader.h"
 #include "review/ReviewSchedule.h"
 #include "review/ReviewStore.h"
 #include "settings/Configurations.h"
@@ -36,7 +36,7 @@ QString ReviewNotice::text() const {
 void ReviewNotice::check() {
     QStringList systems;
     for (const theLwConnection *record : m_fleet.systems())
-        systems.append(FleetPlanning::hostPortOf(record));
+        systems.append(FleetReader::hostPortOf(record));
     const QList<ReviewSchedule::Due> due =
         ReviewSchedule::due(systems, ReviewStore().finishedReviews(), QDate::currentDate(),
                             Configurations::instance().reviewIntervalMonths());

@@ -7,6 +7,7 @@
 #include "locks/LockFleet.h"
 #include "locks/LockwardenConnection.h"
 #include "locks/theLwConnection.h"
+#include "ops/FleetReader.h"
 #include "policy/FleetPlanning.h"
 #include "review/ReviewEvidence.h"
 #include "review/ReviewTableModel.h"
@@ -79,7 +80,7 @@ ReviewWindow::ReviewWindow(LockFleet &fleet, OperationRunner &runner, QWidget *p
             return;
         const std::optional<QList<LockMember>> members = record->connection->cachedMembers();
         if (members)
-            m_session.refresh(FleetPlanning::hostPortOf(record), *members);
+            m_session.refresh(FleetReader::hostPortOf(record), *members);
     });
 
     setStatus(tr("Die Berechtigungsprüfung wird geladen..."));
@@ -107,7 +108,7 @@ QString ReviewWindow::counterText() const {
 void ReviewWindow::setSelectedSystems(const QList<theLwConnection *> &records) {
     m_selectedSystems.clear();
     for (const theLwConnection *record : records)
-        m_selectedSystems.append(FleetPlanning::hostPortOf(record));
+        m_selectedSystems.append(FleetReader::hostPortOf(record));
     ui->radioButtonSelected->setText(
         tr("Ausgewählte Schlösser (%1)").arg(m_selectedSystems.size()));
     ui->radioButtonSelected->setEnabled(!m_selectedSystems.isEmpty());
