@@ -59,10 +59,16 @@ int SoakRun::run() {
         return 1;
     m_clock.start();
     m_heartbeat.start();
-    m_memory.sample(0);
+    if (!m_options.samplesFile.isEmpty()) {
+        m_samplesOut.setFileName(m_options.samplesFile);
+        if (!m_samplesOut.open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Text))
+            out(QStringLiteral("cannot write the samples to %1").arg(m_options.samplesFile));
+        else
+            m_samplesOut.write("seconds,rss_kb,heap_kb,fds,threads\n");
+    }
+    takeSample();
     m_sampler.setInterval(m_options.sampleEveryS * 1000);
-    connect(&m_sampler, &QTimer::timeout, this,
-            [this] { m_memory.sample(double(m_clock.elapsed()) / 1000.0); });
+    connect(&m_sampler, &QTimer::timeout, this, [this] { takeSample(); });
     m_sampler.start();
     m_scheduler.setInterval(100);
     connect(&m_scheduler, &QTimer::timeout, this, [this] { schedule(); });
@@ -73,7 +79,8 @@ int SoakRun::run() {
 
     m_scheduler.stop();
     m_sampler.stop();
-    m_memory.sample(double(m_clock.elapsed()) / 1000.0);
+    takeSample();
+    m_samplesOut.close();
     m_heartbeat.stop();
     m_fleet->finish();
     report();
@@ -345,6 +352,21 @@ void SoakRun::exportCycle() {
         m_exportFailures << format + QStringLiteral(": ") + failure;
     }
     QFile::remove(path);
+}
+
+void SoakRun::takeSample() {
+    m_memory.sample(double(m_clock.elapsed()) / 1000.0);
+    if (!m_samplesOut.isOpen())
+        return;
+    const SoakMemory::Sample &s = m_memory.samples().last();
+    m_samplesOut.write(QStringLiteral("%1,%2,%3,%4,%5\n")
+                           .arg(s.seconds, 0, 'f', 1)
+                           .arg(s.rssKb)
+                           .arg(s.heapKb)
+                           .arg(s.fds)
+                           .arg(s.threads)
+                           .toLatin1());
+    m_samplesOut.flush();
 }
 
 void SoakRun::report() {

@@ -6,6 +6,7 @@
 #include "SoakMemory.h"
 
 #include <QElapsedTimer>
+#include <QFile>
 #include <QHash>
 #include <QObject>
 #include <QString>
@@ -41,6 +42,9 @@ public:
         // Ends the process right after the report, keeping the window and its data: a heap
         // profiler then lists everything the console holds at the end as not freed.
         bool skipTeardown = false;
+        // Every memory sample as a line of CSV (seconds, resident kB, heap kB, descriptors,
+        // threads), written as it is taken; none when empty.
+        QString samplesFile;
         // Activities switched off, to find which one a memory growth comes with.
         bool rereads = true;   // systems marked for a fresh read of their member list
         bool pages = true;     // lock user pages opened in the detail pane
@@ -74,6 +78,7 @@ private:
     bool changePassword(const QString &newPassword);
     void exportCycle();
     bool waitUntil(const std::function<bool()> &done, int ms);
+    void takeSample();
     void report();
     void tearDown();
 
@@ -87,6 +92,7 @@ private:
     QElapsedTimer m_clock;
     QTimer m_scheduler;
     QTimer m_sampler;
+    QFile m_samplesOut;
     QList<Step> m_steps;
     bool m_busy = false;
     bool m_finished = false;

@@ -5,6 +5,7 @@
 //
 //     soak_run [--minutes N | --seconds N] [--time-scale X] [--flat-kb-per-min X]
 //              [--skip-teardown]   (ends right after the report, for a heap profiler)
+//              [--samples FILE]    (every memory sample as CSV, written as it is taken)
 //              [--no-rereads] [--no-pages] [--no-reloads] [--no-passwords] [--no-exports]
 //              [--no-flapping] [--no-kills] [--no-faulted]
 //                                  (activities and faults switched off, to bisect a growth)
@@ -21,7 +22,8 @@ namespace {
 
 int usage() {
     std::fprintf(stderr, "usage: soak_run [--minutes N | --seconds N] [--time-scale X] "
-                         "[--flat-kb-per-min X] [--skip-teardown] [--no-rereads] [--no-pages] "
+                         "[--flat-kb-per-min X] [--skip-teardown] [--samples FILE] "
+                         "[--no-rereads] [--no-pages] "
                          "[--no-reloads] [--no-passwords] [--no-exports] [--no-flapping] "
                          "[--no-kills] [--no-faulted]\n");
     return 2;
@@ -59,6 +61,10 @@ int main(int argc, char **argv) {
         if (switched)
             continue;
         const bool hasValue = i + 1 < argc;
+        if (!std::strcmp(argv[i], "--samples") && hasValue) {
+            options.samplesFile = QString::fromLocal8Bit(argv[++i]);
+            continue;
+        }
         const double value = hasValue ? std::atof(argv[i + 1]) : 0;
         if (!hasValue || value <= 0)
             return usage();

@@ -17,10 +17,10 @@ HttpConnection::HttpConnection(QTcpSocket *socket, LockboxBox *box, QObject *par
             close();
     });
     connect(socket_, &QTcpSocket::readyRead, this, &HttpConnection::readAvailable);
-    connect(socket_, &QTcpSocket::disconnected, this, &QObject::deleteLater);
+    connect(socket_, &QTcpSocket::disconnected, this, &HttpConnection::peerGone);
     connect(socket_, &QAbstractSocket::errorOccurred, this, [this](QAbstractSocket::SocketError) {
         if (socket_->state() == QAbstractSocket::UnconnectedState)
-            deleteLater();
+            peerGone();
     });
     idle_->start();
     if (socket_->bytesAvailable() > 0)
@@ -96,6 +96,15 @@ void HttpConnection::send(const QByteArray &bytes, bool keepAlive) {
     idle_->start();
     if (!keepAlive)
         close();
+}
+
+void HttpConnection::peerGone() {
+    if (gone_)
+        return;
+    gone_ = true;
+    if (busy_ && !closing_)
+        box_->noteUnanswered();
+    deleteLater();
 }
 
 void HttpConnection::close() {

@@ -25,6 +25,8 @@ private:
     void processNext();
     void send(const QByteArray &bytes, bool keepAlive);
     void close();
+    // The peer is gone: counts an answer still held back as never received, then goes.
+    void peerGone();
 
     QTcpSocket *socket_;
     LockboxBox *box_;
@@ -33,4 +35,5 @@ private:
     QTimer *idle_;
     bool busy_ = false; // a request is being answered (delayed or silent)
     bool closing_ = false;
+    bool gone_ = false;
 };

@@ -76,6 +76,8 @@ HttpResponse LockboxBox::handleControl(const HttpRequest &request, bool loopback
     const QByteArray path = request.path;
     if (path == "/lwsim/requests")
         return HttpResponse::text(200, QByteArray::number(apiRequests_) + '\n');
+    if (path == "/lwsim/unanswered")
+        return HttpResponse::text(200, QByteArray::number(unanswered_) + '\n');
     if (path == "/lwsim/fault") {
         bool ok = true;
         int cmd = -1;

@@ -37,6 +37,9 @@ public:
     void setFault(const FaultPlan &fault) { fault_ = fault; }
     const BoxSettings &settings() const { return settings_; }
     quint64 apiRequests() const { return apiRequests_; }
+    // A client closed the connection of an API request whose answer was still held back (slow
+    // or silent): the client never got that answer.
+    void noteUnanswered() { ++unanswered_; }
 
 private:
     BoxAnswer handleApi(const HttpRequest &request);
@@ -48,6 +51,7 @@ private:
     QByteArray record_;
     FaultPlan fault_;
     quint64 apiRequests_ = 0;
+    quint64 unanswered_ = 0;
     ApiCommands commands_;
     WebPages pages_;
 };

@@ -248,17 +248,30 @@ private slots:
 
     // A query given up by its caller stops paging: nobody waits for the rows any more.
     void abandonedQueryStopsPaging() {
+        // The requests of one short query: the barrier at the end.
+        const int before = m_sim.requestCount();
+        QCOMPARE(m_api->querySql(LwSqlStatements::countActiveMembers(), 20).dbResult, 0);
+        const int barrierRequests = m_sim.requestCount() - before;
+        const int unansweredBefore = m_sim.unansweredCount();
+        QVERIFY(unansweredBefore >= 0);
+
         QVERIFY(m_sim.setFault("slow", "150", 8));
         Utils::setTimeScale(0.05); // the 20 s limit becomes 1 s: a few pages of six
         const LwDbResult result = m_api->querySql(LwSqlStatements::selectMembers(), 20);
         QCOMPARE(result.dbResult, int(LW_STATE_TIMEOUT));
         QVERIFY(result.rows.isEmpty());
         QVERIFY(m_api->isIdle());
+        // The query is tried twice. The page in flight of each try was given up with its
+        // connection: the box saw the connection closed while it still held that page's
+        // answer back. Only an answer brings the next page, so no page can follow.
+        QVERIFY(QTest::qWaitFor([&] { return m_sim.unansweredCount() == unansweredBefore + 2; },
+                                10000));
         const int after = m_sim.requestCount();
-        QTest::qWait(1000);
-        // At most the page that was in flight when the query was given up.
-        QVERIFY2(m_sim.requestCount() - after <= 1,
-                 qPrintable(QString::number(m_sim.requestCount() - after)));
+        QVERIFY(m_sim.clearFault());
+        Utils::setTimeScale(1.0);
+        QCOMPARE(m_api->querySql(LwSqlStatements::countActiveMembers(), 20).dbResult, 0);
+        // Between the two, nothing but the short query's own requests.
+        QCOMPARE(m_sim.requestCount() - after, barrierRequests);
     }
 
     // A GUI command waits for another thread's operation only up to its own limit, then says

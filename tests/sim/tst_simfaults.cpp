@@ -190,6 +190,7 @@ void TestSimFaults::slowReply() {
     SimTestClient c(true, sim_.tlsPort());
     QCOMPARE(c.login(LockboxSim::AdminId, LockboxSim::adminPassword()), 0);
     QVERIFY(sim_.setFault("slow", "400", 9));
+    const int unanswered = sim_.unansweredCount();
     QElapsedTimer clock;
     clock.start();
     const SimAnswer slow = c.api({{"cmd", "9"}});
@@ -197,11 +198,15 @@ void TestSimFaults::slowReply() {
     QVERIFY(clock.elapsed() >= 400);
     QCOMPARE(slow.value("rc"), QStringLiteral("0"));
     QCOMPARE(slow.value("serverName"), QStringLiteral("Tresorraum"));
+    // Answered late, but answered.
+    QCOMPARE(sim_.unansweredCount(), unanswered);
 }
 
 void TestSimFaults::noReply() {
     QVERIFY(sim_.setFault("no-reply", {}, 9));
     const int served = sim_.requestCount();
+    const int unanswered = sim_.unansweredCount();
+    QVERIFY(unanswered >= 0);
     QTcpSocket socket;
     socket.connectToHost(QStringLiteral("127.0.0.1"), sim_.httpPort());
     QVERIFY(socket.waitForConnected(5000));
@@ -217,6 +222,11 @@ void TestSimFaults::noReply() {
     // Other connections are served meanwhile.
     SimTestClient c(false, sim_.httpPort());
     QCOMPARE(c.api({}).value("version"), QStringLiteral("2.4"));
+    QCOMPARE(sim_.unansweredCount(), unanswered);
+
+    // The client gives up: the box counts the request it never answered.
+    socket.abort();
+    QTRY_COMPARE(sim_.unansweredCount(), unanswered + 1);
 }
 
 void TestSimFaults::drop() {
@@ -224,6 +234,7 @@ void TestSimFaults::drop() {
     QCOMPARE(c.login(LockboxSim::AdminId, LockboxSim::adminPassword()), 0);
     QVERIFY(sim_.setFault("drop", {}, 10));
     const int served = sim_.requestCount();
+    const int unanswered = sim_.unansweredCount();
     const SimAnswer dropped = c.api({{"cmd", "10"}});
     QVERIFY(dropped.error != QNetworkReply::NoError);
     QVERIFY(dropped.body.isEmpty());
@@ -237,6 +248,8 @@ void TestSimFaults::drop() {
     raw.write("GET /lockwarden2.api?session=x&cmd=10 HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n");
     QTRY_COMPARE(raw.state(), QAbstractSocket::UnconnectedState);
     QCOMPARE(raw.readAll(), QByteArray());
+    // The box closed the connection itself: nothing the client gave up.
+    QCOMPARE(sim_.unansweredCount(), unanswered);
 }
 
 void TestSimFaults::faultFromCommandLine() {

@@ -322,8 +322,16 @@ bool LockboxSim::expireSessions(int box) {
 }
 
 int LockboxSim::requestCount(int box) {
+    return controlNumber(box, "/lwsim/requests");
+}
+
+int LockboxSim::unansweredCount(int box) {
+    return controlNumber(box, "/lwsim/unanswered");
+}
+
+int LockboxSim::controlNumber(int box, const char *path) {
     QByteArray body;
-    if (!control(box, "/lwsim/requests", &body))
+    if (!control(box, path, &body))
         return -1;
     bool ok = false;
     const int n = body.trimmed().toInt(&ok);

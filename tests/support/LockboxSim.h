@@ -78,6 +78,9 @@ public:
     bool expireSessions(int box = -1);
     // Number of API requests the box has served, or -1.
     int requestCount(int box = 0);
+    // Number of API requests whose connection the client closed while the box still held back
+    // their answer (a slow or silent fault), or -1.
+    int unansweredCount(int box = 0);
 
     // Reads the box's database (read-only): rows of the statement, each a list of values.
     QList<QVariantList> query(int box, const QString &sql) const;
@@ -93,6 +96,8 @@ private:
 
     bool launch(const QStringList &arguments);
     bool control(int box, const QByteArray &pathAndQuery, QByteArray *body = nullptr);
+    // The number a control request answers, or -1.
+    int controlNumber(int box, const char *path);
     QStringList portArguments() const;
 
     Options options_;
