@@ -8,6 +8,7 @@
 // Absolute times drift on a shared machine; the ratio against a reference measured in the same
 // run is what to compare between runs.
 
+#include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QObject>
@@ -19,6 +20,7 @@
 #include <ctime>
 #include <dirent.h>
 #include <fcntl.h>
+#include <functional>
 #include <limits>
 #include <sys/syscall.h>
 #include <unistd.h>
@@ -164,5 +166,21 @@ private:
     double m_worst = 0;
     double m_worstAt = 0;
 };
+
+// Turns the event loop until `done` holds or `limitMs` has passed (false then). Each turn sleeps
+// until the next event: a loop that only polls would keep a core busy that the side being
+// measured needs.
+inline bool runUntil(const std::function<bool()> &done, qint64 limitMs) {
+    QElapsedTimer clock;
+    clock.start();
+    QTimer tick; // an event now and then, so that the limit is checked
+    tick.start(100);
+    while (!done()) {
+        if (clock.elapsed() > limitMs)
+            return false;
+        QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
+    }
+    return true;
+}
 
 } // namespace Bench

@@ -44,21 +44,6 @@ constexpr int StatementsPerPerson = 3; // insert, delete rights, insert rights
 constexpr int Pairs = 3;
 constexpr qint64 LimitMs = 20 * 60 * 1000;
 
-// Turns the event loop until `done` holds. Each turn sleeps until the next event: a loop that
-// only polls would keep a core busy that the side being measured (console or reference) needs.
-bool runUntil(const std::function<bool()> &done) {
-    QElapsedTimer clock;
-    clock.start();
-    QTimer tick; // an event now and then, so that the limit is checked
-    tick.start(100);
-    while (!done()) {
-        if (clock.elapsed() > LimitMs)
-            return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
-    }
-    return true;
-}
-
 int requestTotal(LockboxSim &sim) {
     int total = 0;
     for (int i = 0; i < Systems; ++i)
@@ -151,7 +136,7 @@ Run runConsole(LockboxSim &sim, const QStringList &hosts) {
             run.peakThreads = std::max<qint64>(run.peakThreads, Bench::processStatus("Threads"));
         });
         sample.start(200);
-        runUntil([&runner] { return runner.running() == 0; });
+        Bench::runUntil([&runner] { return runner.running() == 0; }, LimitMs);
     }
     run.ms = Bench::msSince(clock);
     run.cpuMs = processCpuMs() - cpu;
@@ -195,7 +180,7 @@ Run runReference(LockboxSim &sim) {
     };
     for (int i = 0; i < Systems; ++i)
         login(i);
-    runUntil([&] { return open == 0; });
+    Bench::runUntil([&] { return open == 0; }, LimitMs);
     // Each box's statements, one after the other.
     std::vector<QList<QString>> statements(Systems);
     for (int i = 0; i < Systems; ++i) {
@@ -235,7 +220,7 @@ Run runReference(LockboxSim &sim) {
     clock.start();
     for (int i = 0; i < Systems; ++i)
         change(i, 0);
-    runUntil([&] { return open == 0; });
+    Bench::runUntil([&] { return open == 0; }, LimitMs);
     run.ms = Bench::msSince(clock);
     run.cpuMs = processCpuMs() - cpu;
     run.requests = requestTotal(sim) - before;

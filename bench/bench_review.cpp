@@ -60,16 +60,7 @@ QList<DesiredStatePlan::System> fleet() {
     return systems;
 }
 
-bool spinUntil(const std::function<bool()> &done, int limitMs = 600000) {
-    QElapsedTimer clock;
-    clock.start();
-    while (!done()) {
-        if (clock.elapsed() > limitMs)
-            return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-    }
-    return true;
-}
+constexpr qint64 LimitMs = 600000;
 
 // Paints of the view's viewport that showed rows.
 class PaintWatch : public QObject {
@@ -117,19 +108,19 @@ int main(int argc, char **argv) {
                      [&] { model.setReview(session.review()); });
     bool saved = false;
     QObject::connect(&session.saver(), &ReviewSaver::saved, &model, [&saved] { saved = true; });
-    spinUntil([] { return false; }, 200); // the window is shown and idle
+    Bench::runUntil([] { return false; }, 200); // the window is shown and idle
 
     Bench::Heartbeat heartbeat;
     heartbeat.start();
     QElapsedTimer clock;
     clock.start();
     session.begin(systems, 4711, QStringLiteral("bench"));
-    if (!spinUntil([&] { return paints.rowsPainted; })) {
+    if (!Bench::runUntil([&] { return paints.rowsPainted; }, LimitMs)) {
         std::fprintf(stderr, "no rows were painted\n");
         return 1;
     }
     const double firstRowsMs = Bench::msSince(clock);
-    if (!spinUntil([&] { return saved; })) {
+    if (!Bench::runUntil([&] { return saved; }, LimitMs)) {
         std::fprintf(stderr, "the review was not saved\n");
         return 1;
     }
