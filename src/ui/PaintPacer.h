@@ -19,6 +19,8 @@ public:
     // Call after the change: paints now when the last paint let through is at least the
     // interval ago, else when the interval has passed.
     void release();
+    // Painting is held back now and will be let through by release() or its timer.
+    bool held() const { return m_held; }
 
 private:
     void resume();

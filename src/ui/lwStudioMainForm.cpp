@@ -234,6 +234,10 @@ lwStudioMainForm::~lwStudioMainForm() {
     delete ui;
 }
 
+bool lwStudioMainForm::treePaintHeld() const {
+    return m_treePaint && m_treePaint->held();
+}
+
 void lwStudioMainForm::connectFleet() {
     connect(fleet, &LockFleet::systemAdded, this, &lwStudioMainForm::createLockItem);
     connect(fleet, &LockFleet::pollStarted, this, [this](theLwConnection *record) {

@@ -133,6 +133,9 @@ public Q_SLOTS:
     // or the ones selected in the tree.
     void showReview();
     ReviewNotice *reviewNotice() const { return m_reviewNotice; }
+    // Whether the tree's painting is held back for a burst of row changes (and will be let
+    // through when it ends).
+    bool treePaintHeld() const;
 
 protected:
     void keyReleaseEvent(QKeyEvent *event) override;

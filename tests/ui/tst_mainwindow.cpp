@@ -535,7 +535,9 @@ void TestMainWindow::treePaintPacedDuringBurst() {
                                                         record->connection->members());
     QVERIFY(snap.online);
 
-    QTest::qWait(100); // whatever was due is painted before the count starts
+    // Whatever was due is painted before the count starts.
+    QTRY_VERIFY(!w->treePaintHeld());
+    QCoreApplication::processEvents();
     counter.paints = 0;
     int paintsBeforeLast = 0;
     constexpr int rebuilds = 30;
@@ -551,9 +553,13 @@ void TestMainWindow::treePaintPacedDuringBurst() {
     QTRY_VERIFY(tree->updatesEnabled());
     QTRY_VERIFY(counter.paints > paintsBeforeLast); // the last change is shown
 
+    // Painting held back by someone else stays held back: the rebuild takes nothing over that
+    // would let it through later, and nothing it posted does.
     tree->setUpdatesEnabled(false);
     emit w->fleet->systemRead(record, snap);
-    QTest::qWait(100);
+    QVERIFY(!w->treePaintHeld());
+    QCoreApplication::sendPostedEvents();
+    QCoreApplication::processEvents();
     QVERIFY(!tree->updatesEnabled());
     tree->setUpdatesEnabled(true);
     tree->viewport()->removeEventFilter(&counter);
