@@ -12,6 +12,8 @@
 
 #include "SoakRun.h"
 #include "TestSupport.h"
+#include "util/HeapPolicy.h"
+#include "util/ProcessGuards.h"
 
 #include <QApplication>
 
@@ -32,6 +34,10 @@ int usage() {
 } // namespace
 
 int main(int argc, char **argv) {
+    // The console's own process settings, as its main() makes them before any thread starts:
+    // memory is measured as the console holds it.
+    ProcessGuards::apply();
+    HeapPolicy::apply();
     SoakRun::Options options;
     for (int i = 1; i < argc; ++i) {
         if (!std::strcmp(argv[i], "--skip-teardown")) {
