@@ -29,9 +29,9 @@ export ASAN_OPTIONS=halt_on_error=1:abort_on_error=1:detect_leaks=0:strict_strin
 export UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1
 export TSAN_OPTIONS="halt_on_error=1:second_deadlock_stack=1:die_after_fork=0:suppressions=$PWD/tests/tsan-qt.supp"
 
-configure() { # build dir, sanitizer
+configure() { # build dir, sanitizer, shared libraries (ON/OFF)
     cmake -S . -B "$1" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DLW_SANITIZE="$2" \
-        -DLW_WERROR=ON -DLW_BUILD_BENCH=OFF >/dev/null
+        -DLW_WERROR=ON -DLW_BUILD_BENCH=OFF -DLW_SHARED_LIBS="$3" >/dev/null
 }
 run_ctest() { # build dir, ctest arguments…
     local dir=$1
@@ -40,12 +40,15 @@ run_ctest() { # build dir, ctest arguments…
 }
 
 echo "== AddressSanitizer + UndefinedBehaviorSanitizer: every suite"
-configure build/asan address
+# Shared libraries: each of the many suites links in a fraction of the time.
+configure build/asan address ON
 cmake --build build/asan -j "$jobs"
 run_ctest build/asan
 
 echo "== ThreadSanitizer: concurrency suites"
-configure build/tsan thread
+# Static: the suppressions of Qt's own reference counting (tests/tsan-qt.supp) match the frames
+# of a static link only.
+configure build/tsan thread OFF
 # Build only what the concurrency suites need: their executables and the stand-ins.
 mapfile -t suites < <(ctest --test-dir build/tsan -N -L concurrency | sed -n 's/^ *Test *#[0-9]*: *//p')
 if [ ${#suites[@]} -gt 0 ]; then
