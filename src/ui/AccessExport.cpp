@@ -4,6 +4,7 @@
 #include "audit/AuditAction.h"
 #include "audit/AuditRecorder.h"
 #include "export/CsvTableWriter.h"
+#include "export/DocumentThreads.h"
 #include "export/ExportFileWriter.h"
 #include "export/HtmlTableWriter.h"
 #include "lwMessageBox.h"
@@ -76,7 +77,7 @@ bool AccessExport::runTables(QWidget *parent, const QString &caption, const QStr
     QFutureWatcher<void> watcher;
     Wait done;
     done.notifyOn(&watcher, &QFutureWatcher<void>::finished);
-    watcher.setFuture(QtConcurrent::run(QThreadPool::globalInstance(), [&] {
+    watcher.setFuture(QtConcurrent::run(DocumentThreads::pool(), [&] {
         if (streamCsv && format == LockwardenOverviewPrinter::Csv) {
             QSaveFile file(fileName);
             rows = file.open(QIODevice::WriteOnly) ? streamCsv(file) : -1;

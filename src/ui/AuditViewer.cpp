@@ -8,6 +8,7 @@
 #include "audit/AuditRecorder.h"
 #include "audit/AuditTableModel.h"
 #include "export/CsvTableWriter.h"
+#include "export/DocumentThreads.h"
 #include "export/ExportFileWriter.h"
 #include "export/HtmlTableWriter.h"
 #include "lwMessageBox.h"
@@ -59,7 +60,7 @@ void AuditViewer::runInPool(const std::function<void()> &work) {
     QFutureWatcher<void> watcher;
     Wait done;
     done.notifyOn(&watcher, &QFutureWatcher<void>::finished);
-    watcher.setFuture(QtConcurrent::run(QThreadPool::globalInstance(), work));
+    watcher.setFuture(QtConcurrent::run(DocumentThreads::pool(), work));
     // Bounded by the work itself (reading or writing the trail's files).
     done.until(QDeadlineTimer::Forever, [&] { return watcher.isFinished(); });
     // Also when quitting: what the work reads and writes belongs to the caller.

@@ -3,6 +3,7 @@
 #include "audit/AuditAction.h"
 #include "audit/AuditRecorder.h"
 #include "export/CsvTableWriter.h"
+#include "export/DocumentThreads.h"
 #include "export/ExportFileWriter.h"
 #include "export/HtmlTableWriter.h"
 #include "export/OverviewDocument.h"
@@ -92,8 +93,8 @@ void LockwardenOverviewPrinter::exportLocks(QWidget *parentWidget,
         progress.setProgress(step);
     });
     stepper.start();
-    watcher.setFuture(QtConcurrent::run(QThreadPool::globalInstance(),
-                                        [this, connections] { generate(connections); }));
+    watcher.setFuture(
+        QtConcurrent::run(DocumentThreads::pool(), [this, connections] { generate(connections); }));
     // Events keep flowing (polling, repaints) while the worker runs; the wait ends as soon as
     // the worker is done, bounded by the worker's own work.
     written.until(QDeadlineTimer::Forever, [&] { return watcher.isFinished(); });
@@ -140,9 +141,8 @@ void LockwardenOverviewPrinter::generate(const QList<LockwardenConnection *> &co
         break;
     }
 #if defined(__GLIBC__)
-    // Writing a document takes tens of megabytes on this pool thread. glibc keeps what is freed
-    // in the thread's own arena, so every pool thread that ever wrote a document would hold its
-    // peak for as long as the console runs: hand the free pages back to the system.
+    // Writing a document takes tens of megabytes, and the heap keeps what is freed for the next
+    // allocation (HeapPolicy): hand the free pages back to the system.
     malloc_trim(0);
 #endif
     finished.store(true, std::memory_order_release);

@@ -3,9 +3,13 @@
 // failures that leave no truncated file and never harm an existing one.
 #include "ExportTestTools.h"
 
+#include "export/DocumentThreads.h"
 #include "export/ExportFileWriter.h"
 
+#include <QPointer>
 #include <QTemporaryDir>
+#include <QThread>
+#include <QtConcurrent>
 #include <QtTest>
 
 using namespace ExportTest;
@@ -41,6 +45,7 @@ private Q_SLOTS:
     void replacesExistingFile();
     void failedWrite_data();
     void failedWrite();
+    void documentThreadEndsAfterWriting();
 };
 
 void TestExportFiles::textIsUtf8WithoutBom() {
@@ -117,6 +122,23 @@ void TestExportFiles::failedWrite() {
     QVERIFY(!written);
     QCOMPARE(readAll(path), old);
     QCOMPARE(entries(dir.path()), QStringList{"export.out"});
+}
+
+// A document is written on a thread that ends with it: Qt keeps font engines and glyphs per
+// thread until the thread ends, and a thread that other work keeps alive would keep adding to
+// them with every document.
+void TestExportFiles::documentThreadEndsAfterWriting() {
+    QTemporaryDir dir;
+    QPointer<QThread> writer;
+    bool written = false;
+    QtConcurrent::run(DocumentThreads::pool(), [&] {
+        writer = QThread::currentThread();
+        written = ExportFileWriter::writePdf(dir.filePath("export.pdf"), longHtml());
+    }).waitForFinished();
+    QVERIFY(written);
+    QVERIFY(writer);
+    QVERIFY(writer != QThread::currentThread());
+    QTRY_VERIFY(!writer || writer->isFinished());
 }
 
 QTEST_MAIN(TestExportFiles)
