@@ -481,11 +481,17 @@ void TestMainWindow::responsiveWhileTwentyComeOnline() {
     QVERIFY(w);
     QTRY_COMPARE_WITH_TIMEOUT(w->runningWorkers.load(), 6, Online);
 
-    // Six workers are blocked; the window still reacts.
-    lwTreeWidgetItem *someRow = lockRows(w.get()).at(10);
+    // Six workers are blocked; the window still reacts. The row picked is one no worker reads
+    // (a row being read is greyed and cannot be selected).
+    const QList<lwTreeWidgetItem *> rows = lockRows(w.get());
+    qsizetype picked = rows.size() - 1;
+    while (picked > 0 && rows.at(picked)->isDisabled())
+        --picked;
+    lwTreeWidgetItem *someRow = rows.at(picked);
+    QVERIFY(!someRow->isDisabled());
     part<QTreeWidget>(w.get(), "mainTree")->setCurrentItem(someRow);
     QCOMPARE(w->selectedItem, someRow);
-    QCOMPARE(w->selectedConnection, w->connections.at(10));
+    QCOMPARE(w->selectedConnection, w->connections.at(picked));
     w->resize(1000, 600);
     QTRY_COMPARE(part<QTreeWidget>(w.get(), "mainTree")->width(), 456);
     lwMessageBox::setNextAnswer(0);
