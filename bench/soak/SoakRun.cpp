@@ -258,24 +258,20 @@ void SoakRun::reloadOffline() {
 // keep the other password; the fleet puts them right afterwards.
 void SoakRun::passwordCycle() {
     const QString admin = LockboxSim::adminPassword();
-    // Each half starts once no online system has a request in flight or is held by a command
-    // (the logins after the last change, a poll's read): a held system rightly answers busy.
-    const auto allSettled = [this] {
+    const auto allIdle = [this] {
         for (const theLwConnection *record : std::as_const(m_window->connections)) {
-            const LwTcpApi *api = record->connection->api();
-            if (record->connection->status()->ready() && (!api->isIdle() || api->isBusy()))
+            if (record->connection->status()->ready() && !record->connection->api()->isIdle())
                 return false;
         }
         return true;
     };
-    waitUntil(allSettled, 15000);
     if (!changePassword(otherPassword)) {
         if (m_window->loginPassword == admin)
             return;
     }
-    waitUntil(allSettled, 15000);
+    waitUntil(allIdle, 15000);
     const bool back = changePassword(admin);
-    waitUntil(allSettled, 15000);
+    waitUntil(allIdle, 15000);
     if (back) {
         ++m_unifyCycles;
     } else {
