@@ -7,6 +7,7 @@
 #include "api/LwTcpApi.h"
 #include "locks/LockwardenConnection.h"
 #include "locks/theLwConnection.h"
+#include "ops/OperationRunner.h"
 #include "settings/Configurations.h"
 #include "ui/FileDialogs.h"
 #include "ui/lwMessageBox.h"
@@ -265,12 +266,18 @@ void SoakRun::passwordCycle() {
         }
         return true;
     };
+    // The window's command runs on as an operation after it returns: the next half starts
+    // once it has ended. Started earlier, it would find every system held by the first half's
+    // change and rightly answer busy on each.
+    const auto operationsEnded = [this] { return m_window->operations->running() == 0; };
     if (!changePassword(otherPassword)) {
         if (m_window->loginPassword == admin)
             return;
     }
+    waitUntil(operationsEnded, 60000);
     waitUntil(allIdle, 15000);
     const bool back = changePassword(admin);
+    waitUntil(operationsEnded, 60000);
     waitUntil(allIdle, 15000);
     if (back) {
         ++m_unifyCycles;
