@@ -3,11 +3,10 @@
 #include <QThreadPool>
 
 QThreadPool *DocumentThreads::pool() {
-    static QThreadPool threads;
-    static const bool configured = [] {
-        threads.setExpiryTimeout(0); // a thread ends once its queue is empty
-        return true;
+    static QThreadPool *const threads = [] {
+        static QThreadPool pool;
+        pool.setExpiryTimeout(0); // a thread ends once its queue is empty
+        return &pool;
     }();
-    Q_UNUSED(configured);
-    return &threads;
+    return threads;
 }

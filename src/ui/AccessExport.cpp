@@ -14,7 +14,6 @@
 
 #include <QFutureWatcher>
 #include <QSaveFile>
-#include <QThreadPool>
 #include <QWidget>
 #include <QtConcurrent>
 

@@ -19,7 +19,6 @@
 #include <QFileInfo>
 #include <QFutureWatcher>
 #include <QHeaderView>
-#include <QThreadPool>
 #include <QtConcurrent>
 
 #include <algorithm>

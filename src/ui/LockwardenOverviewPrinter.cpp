@@ -13,7 +13,6 @@
 
 #include <QFileDialog>
 #include <QFutureWatcher>
-#include <QThreadPool>
 #include <QTimer>
 #include <QWidget>
 #include <QtConcurrent>
